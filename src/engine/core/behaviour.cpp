@@ -1,0 +1,17 @@
+#include "engine/core/behaviour.h"
+
+#include "engine/core/world.h"
+
+namespace ff {
+
+Behaviour::~Behaviour() = default;
+
+RoutineId Behaviour::start_routine(Routine routine) {
+    return world().start_routine(*this, std::move(routine));
+}
+
+void Behaviour::stop_routine(RoutineId id) { world().stop_routine(id); }
+
+void Behaviour::stop_all_routines() { world().stop_routines_of(*this); }
+
+} // namespace ff

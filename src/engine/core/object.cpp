@@ -1,0 +1,36 @@
+#include "engine/core/object.h"
+
+namespace ff {
+namespace detail {
+
+std::vector<Slot> slot_table(1);
+
+namespace {
+std::vector<uint32_t>& free_slots() {
+    static std::vector<uint32_t> list;
+    return list;
+}
+} // namespace
+} // namespace detail
+
+Object::Object() {
+    auto& table = detail::slots();
+    auto& free = detail::free_slots();
+    if (!free.empty()) {
+        index_ = free.back();
+        free.pop_back();
+    } else {
+        index_ = static_cast<uint32_t>(table.size());
+        table.emplace_back();
+    }
+    table[index_].object = this;
+}
+
+Object::~Object() {
+    detail::Slot& s = detail::slots()[index_];
+    s.object = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    detail::free_slots().push_back(index_);
+}
+
+} // namespace ff

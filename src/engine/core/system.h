@@ -1,0 +1,42 @@
+#pragma once
+// A System is an engine module's per-world part (physics, navigation,
+// animation, audio, input, rendering). The World makes each on first use
+// (World::system<S>()) and calls its steps at fixed points of the frame:
+//
+//   1 input_step       window events or the input script
+//   2 physics_step     after the behaviours' fixed_update, once per fixed step;
+//                      contact events are sent from here
+//   3 (behaviours: start, update, late_update)
+//   4 navigation_step  agents move by the scaled frame time
+//   5 (timed routines)
+//   6 animation_step   animators and effects advance
+//   7 (end of frame: destroys, scene load; scene_loaded after a load)
+//   8 render_step      windowed runs only
+
+namespace ff {
+
+class World;
+
+class System {
+public:
+    explicit System(World& world) : world_(world) {}
+    virtual ~System() = default;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    virtual void input_step() {}
+    virtual void physics_step(float /*fixed_dt*/) {}
+    virtual void navigation_step(float /*dt*/) {}
+    virtual void animation_step(float /*dt*/) {}
+    virtual void render_step() {}
+    // After a scene's objects are created and awake, before any of them starts.
+    virtual void scene_loaded() {}
+
+protected:
+    World& world() const { return world_; }
+
+private:
+    World& world_;
+};
+
+} // namespace ff

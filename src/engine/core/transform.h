@@ -1,0 +1,81 @@
+#pragma once
+// The position, rotation and scale of a scene object, and its place in the
+// object tree. Every GameObject has exactly one, as its first component.
+//
+// Units: metres, unit quaternions, Euler angles in degrees applied z, then x,
+// then y (a yaw of +90 turns forward from +z to +x). Y is up; forward is +z.
+// World values are derived from the parent chain on every call; nothing is
+// cached, so a change of a parent is seen at once by its children.
+
+#include "engine/core/component.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+namespace ff {
+
+class Transform : public Component {
+public:
+    // --- Tree -------------------------------------------------------------
+    Transform* parent() const { return parent_; }
+    int child_count() const { return static_cast<int>(children_.size()); }
+    Transform& child(int index) const;  // 0 <= index < child_count()
+    const std::vector<Transform*>& children() const { return children_; }
+    int sibling_index() const;
+    void set_sibling_index(int index);  // clamped to the sibling range
+    // Re-parents (nullptr makes a root). With keep_world the world position,
+    // rotation and (approximately) scale stay as they were.
+    void set_parent(Transform* parent, bool keep_world = true);
+    bool is_child_of(const Transform& other) const;  // true for itself too
+    Transform* find(std::string_view path) const;     // "a/b/c" by child names
+    Transform& root();
+
+    // --- Local space --------------------------------------------------------
+    glm::vec3 local_position() const { return local_position_; }
+    void set_local_position(glm::vec3 p) { local_position_ = p; }
+    glm::quat local_rotation() const { return local_rotation_; }
+    void set_local_rotation(glm::quat q) { local_rotation_ = glm::normalize(q); }
+    glm::vec3 local_euler_angles() const;
+    void set_local_euler_angles(glm::vec3 degrees);
+    glm::vec3 local_scale() const { return local_scale_; }
+    void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+
+    // --- World space --------------------------------------------------------
+    glm::vec3 position() const;
+    void set_position(glm::vec3 p);
+    glm::quat rotation() const;
+    void set_rotation(glm::quat q);
+    glm::vec3 euler_angles() const;
+    void set_euler_angles(glm::vec3 degrees);
+    glm::vec3 lossy_scale() const;
+    glm::mat4 local_to_world() const;
+    glm::mat4 world_to_local() const;
+
+    glm::vec3 forward() const;  // world +z of this object
+    glm::vec3 right() const;    // world +x
+    glm::vec3 up() const;       // world +y
+    // Turns forward towards `target` with the world up as up.
+    void look_at(glm::vec3 target, glm::vec3 world_up = {0, 1, 0});
+    void translate(glm::vec3 world_delta) { set_position(position() + world_delta); }
+    glm::vec3 transform_point(glm::vec3 local) const;
+    glm::vec3 inverse_transform_point(glm::vec3 world) const;
+    glm::vec3 transform_direction(glm::vec3 local) const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    void detach_from_parent();
+
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    glm::vec3 local_position_{0};
+    glm::quat local_rotation_{1, 0, 0, 0};
+    glm::vec3 local_scale_{1};
+};
+
+// Euler angles (degrees, z then x then y) to a rotation and back.
+glm::quat quat_from_euler(glm::vec3 degrees);
+glm::vec3 euler_from_quat(glm::quat q);  // each angle in [0, 360)
+
+} // namespace ff

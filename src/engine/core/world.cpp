@@ -1,0 +1,499 @@
+#include "engine/core/world.h"
+
+#include "engine/core/component_type.h"
+#include "engine/core/log.h"
+
+#include <algorithm>
+
+namespace ff {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;  // waits and delays end within a microsecond
+World::Copier& copier() {
+    static World::Copier c;
+    return c;
+}
+} // namespace
+
+World::World() = default;
+
+World::~World() {
+    // Free everything without lifecycle callbacks that could reach a half-dead world.
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    behaviours_.clear();
+    objects_.clear();
+    roots_.clear();
+    owned_.clear();
+    systems_by_type_.clear();
+    while (!systems_.empty()) systems_.pop_back();  // last made, first gone
+}
+
+// ===== Frame ===============================================================
+
+void World::step(float real_dt) {
+    ++time.frame_count_;
+    const float unscaled = std::clamp(real_dt, 0.0f, time.maximum_delta_time);
+    const float scale = std::max(time.time_scale, 0.0f);
+    time.unscaled_delta_time_ = unscaled;
+    time.delta_time_ = unscaled * scale;
+    time.time_ += time.delta_time_;
+    time.unscaled_time_ += unscaled;
+
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->input_step();
+
+    if (time.fixed_delta_time > 0) {
+        time.fixed_accumulator_ += time.delta_time_;
+        while (time.fixed_accumulator_ + kTimeEpsilon >= time.fixed_delta_time) {
+            time.fixed_accumulator_ -= time.fixed_delta_time;
+            fixed_step();
+        }
+    }
+    frame_step();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->navigation_step(time.delta_time_);
+    routine_step();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animation_step(time.delta_time_);
+    end_of_frame();
+    if (render_enabled)
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render_step();
+}
+
+void World::run_frames(int frames, float real_dt) {
+    for (int i = 0; i < frames; ++i) step(real_dt);
+}
+
+namespace {
+// A behaviour takes frame and physics steps once started, while live, and
+// unless a destroy of its object is already due.
+bool steps(const Behaviour* b, double now) {
+    if (!b || !b->started() || !b->is_active_and_enabled()) return false;
+    const GameObject& go = b->game_object();
+    return !go.is_being_destroyed() && !(go.destroy_requested() && go.destroy_at_due(now));
+}
+} // namespace
+
+void World::fixed_step() {
+    time.in_fixed_step = true;
+    const double now = time.time_;
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (steps(b, now)) invoke(*b, "fixed_update", [b] { b->fixed_update(); });
+    }
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics_step(time.fixed_delta_time);
+    time.in_fixed_step = false;
+}
+
+void World::frame_step() {
+    const double now = time.time_;
+    std::vector<Behaviour*> starting;
+    starting.swap(start_queue_);
+    for (Behaviour* b : starting) {
+        b->start_queued_ = false;
+        if (b->started_ || !b->live_) continue;  // queued again when it next goes live
+        const GameObject& go = b->game_object();
+        if (go.destroy_requested() && go.destroy_at_due(now)) continue;
+        b->started_ = true;
+        invoke(*b, "start", [b] { b->start(); });
+    }
+    if (start_queue_.empty()) start_queue_.swap(starting), start_queue_.clear();
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (steps(b, now)) invoke(*b, "update", [b] { b->update(); });
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (steps(b, now)) invoke(*b, "late_update", [b] { b->late_update(); });
+    }
+}
+
+size_t World::behaviour_count() const {
+    return static_cast<size_t>(std::count_if(behaviours_.begin(), behaviours_.end(),
+                                             [](Behaviour* b) { return b && !b->destroyed_; }));
+}
+
+// ===== Objects =============================================================
+
+GameObject& World::create(std::string name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& go = *owned;
+    owned_.push_back(std::move(owned));
+    objects_.push_back(&go);
+    if (parent) {
+        go.transform_->parent_ = parent;
+        parent->children_.push_back(go.transform_);
+        go.active_in_hierarchy_ = parent->game_object().active_in_hierarchy();
+    } else {
+        roots_.push_back(&go);
+        go.active_in_hierarchy_ = true;
+    }
+    return go;
+}
+
+void World::begin_batch() { ++batch_depth_; }
+
+void World::end_batch() {
+    if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+    // Wake in creation order; components added by an awake join the queue's end.
+    for (size_t i = 0; i < wake_queue_.size(); ++i) {
+        Component* c = wake_queue_[i];
+        if (c->destroyed_ || c->awoken_ || !c->owner_->active_in_hierarchy()) continue;
+        c->awoken_ = true;
+        invoke(*c, "awake", [c] { c->awake(); });
+    }
+    for (size_t i = 0; i < wake_queue_.size(); ++i) {
+        Component* c = wake_queue_[i];
+        if (c->awoken_ && !c->destroyed_ && c->enabled_ && !c->live_ &&
+            c->owner_->active_in_hierarchy())
+            make_live(*c);
+    }
+    wake_queue_.clear();
+}
+
+void World::component_added(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (batch_depth_ > 0) {
+        wake_queue_.push_back(&c);
+        return;
+    }
+    if (!c.owner_->active_in_hierarchy()) return;  // wakes when first activated
+    c.awoken_ = true;
+    invoke(c, "awake", [&c] { c.awake(); });
+    if (c.enabled_ && !c.live_ && !c.destroyed_ && c.owner_->active_in_hierarchy()) make_live(c);
+}
+
+void World::make_live(Component& c) {
+    c.live_ = true;
+    invoke(c, "on_enable", [&c] { c.on_enable(); });
+    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->start_queued_) {
+        b->start_queued_ = true;
+        start_queue_.push_back(b);
+    }
+}
+
+void World::make_unlive(Component& c) {
+    c.live_ = false;
+    invoke(c, "on_disable", [&c] { c.on_disable(); });
+}
+
+GameObject& World::instantiate(const Template& tpl, glm::vec3 position, glm::quat rotation,
+                               Transform* parent) {
+    begin_batch();
+    GameObject* go = nullptr;
+    try {
+        go = &tpl.create(*this, parent);
+    } catch (...) {
+        end_batch();
+        throw;
+    }
+    go->transform().set_position(position);
+    go->transform().set_rotation(rotation);
+    end_batch();
+    return *go;
+}
+
+GameObject& World::instantiate(const Template& tpl, Transform* parent) {
+    begin_batch();
+    GameObject* go = nullptr;
+    try {
+        go = &tpl.create(*this, parent);
+    } catch (...) {
+        end_batch();
+        throw;
+    }
+    end_batch();
+    return *go;
+}
+
+void World::set_copier(Copier c) { copier() = std::move(c); }
+
+GameObject& World::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                               Transform* parent) {
+    if (!copier()) throw std::logic_error("instantiate of a live object needs the data module");
+    const std::shared_ptr<const Template> tpl = copier()(original);
+    return instantiate(*tpl, position, rotation, parent);
+}
+
+void World::destroy(GameObject& go, float delay) {
+    const double at = time.time_ + std::max(delay, 0.0f);
+    if (go.destroy_at_ < 0 || at < go.destroy_at_) go.destroy_at_ = at;
+    if (delay > 0) has_timed_destroys_ = true;
+    else destroys_due_ = true;
+}
+
+void World::destroy(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) {
+        log::warning("destroy: the transform of " + c.game_object().path() + " cannot be removed");
+        return;
+    }
+    doomed_components_.push_back(&c);
+}
+
+void World::dont_destroy_on_load(GameObject& go) {
+    GameObject* root = &go.transform().root().game_object();
+    root->persistent_ = true;
+}
+
+// ===== Finding =============================================================
+
+GameObject* World::find(std::string_view name) const {
+    if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
+        const std::string_view head = name.substr(0, slash);
+        for (GameObject* r : roots_)
+            if (r->active_in_hierarchy() && r->name() == head)
+                if (Transform* t = r->transform().find(name.substr(slash + 1));
+                    t && t->game_object().active_in_hierarchy())
+                    return &t->game_object();
+        return nullptr;
+    }
+    for (GameObject* go : objects_)
+        if (go->active_in_hierarchy() && !go->dying_ && go->name() == name) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* go : objects_)
+        if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) out.push_back(go);
+    return out;
+}
+
+GameObject* World::find_with_tag(std::string_view tag) const {
+    for (GameObject* go : objects_)
+        if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) return go;
+    return nullptr;
+}
+
+// ===== Messages ============================================================
+
+bool World::send_message(std::string_view object_name, std::string_view method,
+                         const std::string& arg) {
+    GameObject* go = find(object_name);
+    if (!go) {
+        log::warning("message " + std::string(method) + ": no active object named '" +
+                     std::string(object_name) + "'");
+        return false;
+    }
+    return send_message(*go, method, arg);
+}
+
+bool World::send_message(GameObject& go, std::string_view method, const std::string& arg) {
+    bool answered = false;
+    for (size_t i = 0; i < go.components().size(); ++i) {
+        Component* c = go.components()[i].get();
+        const ComponentType* t = c->type();
+        const ComponentType::Method* m = t ? t->method(method) : nullptr;
+        if (!m || c->destroyed_) continue;
+        answered = true;
+        invoke(*c, t->name.c_str(), [&] { (*m)(*c, arg); });
+    }
+    if (!answered)
+        log::warning("message " + std::string(method) + ": nothing on " + go.path() + " answers it");
+    return answered;
+}
+
+// ===== Exceptions ==========================================================
+
+void World::report_exception(Component& c, const char* what, const char* message) {
+    const std::pair<uint32_t, const char*> key{c.handle_index(), what};
+    if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
+    reported_.push_back(key);
+    log::error("exception in " + c.describe() + " " + what + ": " + message);
+}
+
+// ===== Timed routines ======================================================
+
+RoutineId World::start_routine(Behaviour& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return 0;
+    const RoutineId id = next_routine_id_++;
+    routines_.push_back({Ref<Behaviour>(owner), h, id, 0, 0});
+    if (!owner.game_object().active_in_hierarchy()) {
+        log::warning("start_routine: " + owner.describe() + " is inactive; the routine does not run");
+        routines_.back().handle.destroy();
+        routines_.pop_back();
+        return 0;
+    }
+    run_routine(routines_.size() - 1);
+    return id;
+}
+
+// Resumes routine `index` once. The vector may grow while it runs.
+void World::run_routine(size_t index) {
+    Routine::Handle h = routines_[index].handle;
+    const RoutineId id = routines_[index].id;
+    running_routine_ = id;
+    h.resume();
+    running_routine_ = 0;
+    RunningRoutine& r = routines_[index];
+    if (h.promise().error) {
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& e) {
+            if (Behaviour* b = r.owner.get()) report_exception(*b, "routine", e.what());
+        } catch (...) {
+            if (Behaviour* b = r.owner.get()) report_exception(*b, "routine", "unknown exception");
+        }
+        r.stopped = true;
+    }
+    if (h.done() || r.stopped) {
+        h.destroy();
+        r.handle = {};
+        return;
+    }
+    r.wake_at = time.time_ + h.promise().wait;
+    r.waited_in_frame = time.frame_count_;
+}
+
+void World::stop_routine(RoutineId id) {
+    for (RunningRoutine& r : routines_)
+        if (r.id == id && r.handle) {
+            if (id == running_routine_) {
+                r.stopped = true;  // freed when it next suspends
+            } else {
+                r.handle.destroy();
+                r.handle = {};
+            }
+        }
+}
+
+void World::stop_routines_of(const Behaviour& b) {
+    for (RunningRoutine& r : routines_)
+        if (r.handle && r.owner.get() == &b) stop_routine(r.id);
+}
+
+void World::routine_owner_deactivated(Behaviour& b) { stop_routines_of(b); }
+
+void World::routine_step() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RunningRoutine& r = routines_[i];
+        if (!r.handle) continue;
+        Behaviour* owner = r.owner.get();
+        if (!owner || owner->destroyed_ || !owner->game_object().active_in_hierarchy()) {
+            r.handle.destroy();
+            r.handle = {};
+            continue;
+        }
+        if (r.waited_in_frame < time.frame_count_ && time.time_ + kTimeEpsilon >= r.wake_at)
+            run_routine(i);
+    }
+    std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+}
+
+// ===== End of frame ========================================================
+
+void World::end_of_frame() {
+    if (!doomed_components_.empty()) {
+        std::vector<Component*> doomed;
+        doomed.swap(doomed_components_);
+        for (Component* c : doomed) remove_component(*c);
+    }
+    if (destroys_due_ || has_timed_destroys_) {
+        destroys_due_ = false;
+        has_timed_destroys_ = false;
+        std::vector<GameObject*> due;
+        for (GameObject* go : objects_) {
+            if (go->destroy_at_ < 0) continue;
+            if (go->destroy_at_due(time.time_)) due.push_back(go);
+            else has_timed_destroys_ = true;
+        }
+        for (GameObject* go : due)
+            if (!go->dying_) destroy_tree(*go);
+        sweep();
+    }
+    if (pending_scene_ >= 0) {
+        const int index = pending_scene_;
+        pending_scene_ = -1;
+        load_scene_now(index);
+    }
+}
+
+void World::remove_component(Component& c) {
+    if (c.destroyed_) return;
+    if (c.live_) make_unlive(c);
+    c.destroyed_ = true;
+    if (c.awoken_) invoke(c, "on_destroy", [&c] { c.on_destroy(); });
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines_of(*b);
+    std::erase(behaviours_, &c);
+    std::erase(start_queue_, &c);
+    std::erase(wake_queue_, &c);
+    auto& list = c.owner_->components_;
+    list.erase(std::find_if(list.begin(), list.end(), [&c](auto& p) { return p.get() == &c; }));
+}
+
+// Runs the lifecycle ends of a tree (parents before children) and detaches
+// it; memory is freed by sweep().
+void World::destroy_tree(GameObject& go) {
+    go.dying_ = true;
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        if (c.live_ && &c != go.transform_) make_unlive(c);
+    }
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        if (c.destroyed_) continue;
+        c.destroyed_ = true;
+        if (c.awoken_ && &c != go.transform_) invoke(c, "on_destroy", [&c] { c.on_destroy(); });
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines_of(*b);
+    }
+    go.active_in_hierarchy_ = false;
+    for (size_t i = 0; i < go.transform_->children_.size(); ++i)
+        if (!go.transform_->children_[i]->game_object().dying_)
+            destroy_tree(go.transform_->children_[i]->game_object());
+    if (Transform* p = go.transform_->parent_; p && !p->game_object().dying_)
+        go.transform_->detach_from_parent();
+}
+
+void World::sweep() {
+    auto dead = [](const GameObject* go) { return go->dying_; };
+    std::erase_if(roots_, dead);
+    std::erase_if(objects_, dead);
+    std::erase_if(behaviours_, [](const Behaviour* b) { return b->destroyed_; });
+    std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
+    std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
+    std::erase_if(owned_, [](const std::unique_ptr<GameObject>& go) { return go->dying_; });
+}
+
+// ===== Scenes ==============================================================
+
+void World::load_scene(int build_index) { pending_scene_ = build_index; }
+
+void World::on_scene_loaded(Ref<Object> owner, SceneLoaded listener) {
+    scene_listeners_.emplace_back(owner, std::move(listener));
+}
+
+void World::unload_scene() {
+    const std::vector<GameObject*> roots = roots_;
+    for (GameObject* r : roots)
+        if (!r->persistent_ && !r->dying_) destroy_tree(*r);
+    sweep();
+    // Timed destroys of the old scene went with it; persistent ones stay due.
+    has_timed_destroys_ = std::any_of(objects_.begin(), objects_.end(),
+                                      [](const GameObject* go) { return go->destroy_at_ >= 0; });
+}
+
+void World::load_scene_now(int build_index) {
+    if (!scenes_) throw std::logic_error("no scene source is set");
+    if (build_index < 0 || build_index >= scenes_->count())
+        throw std::out_of_range("no scene with build index " + std::to_string(build_index));
+    unload_scene();
+    begin_batch();
+    try {
+        scenes_->load(*this, build_index);
+    } catch (...) {
+        end_batch();
+        throw;
+    }
+    scene_index_ = build_index;
+    scene_name_ = scenes_->name(build_index);
+    end_batch();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->scene_loaded();
+    std::erase_if(scene_listeners_, [](auto& l) { return !l.first; });
+    const auto listeners = scene_listeners_;
+    for (auto& [owner, fn] : listeners)
+        if (owner) fn(scene_name_, scene_index_);
+}
+
+} // namespace ff

@@ -1,0 +1,261 @@
+#pragma once
+// The World: one running game. It owns the scene's objects, the game time,
+// the timed routines and the engine systems, and runs the frame:
+//
+//   1 input            systems' input_step
+//   2 physics          while the scaled time holds a fixed step: fixed_update
+//                      of every live behaviour, then the systems' physics_step
+//                      (which also deliver contact events)
+//   3 frame step       start of every behaviour not yet started, then update,
+//                      then late_update, in creation order
+//   4 navigation       systems' navigation_step
+//   5 routines         resume those whose wait is over
+//   6 animation        systems' animation_step
+//   7 end of frame     due destroys (on_disable, on_destroy, free); then a
+//                      requested scene load (its objects wake, systems'
+//                      scene_loaded, then the scene-loaded listeners)
+//   8 render           systems' render_step (only when rendering is on)
+//
+// Main thread only. Objects are never freed before step 7, so pointers taken
+// during a frame stay valid until its end; keep `Ref`s across frames.
+
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/system.h"
+#include "engine/core/template.h"
+#include "engine/core/time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace ff {
+
+// Where scenes come from: a build list of scene files, filled by the data
+// module. `load` creates the scene's objects in `world` or throws DataError.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual int count() const = 0;
+    virtual std::string name(int build_index) const = 0;
+    virtual void load(World& world, int build_index) = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ===== Frame ===========================================================
+    // Runs one frame of `real_dt` seconds of real time (capped by
+    // time.maximum_delta_time, then scaled by time.time_scale).
+    void step(float real_dt);
+    // Runs `frames` frames of `real_dt` each.
+    void run_frames(int frames, float real_dt = 1.0f / 60.0f);
+    bool render_enabled = false;
+    Time time;
+
+    // ===== Objects =========================================================
+    // A new active root object (or child of `parent`) with only a transform.
+    GameObject& create(std::string name, Transform* parent = nullptr);
+    // A copy of the template at a world position and rotation; its
+    // components are awake and enabled when this returns.
+    GameObject& instantiate(const Template& tpl, glm::vec3 position, glm::quat rotation,
+                            Transform* parent = nullptr);
+    GameObject& instantiate(const Template& tpl, Transform* parent = nullptr);
+    // A copy of a live object tree (needs the data module's copier).
+    GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                            Transform* parent = nullptr);
+    // Destroys the object and its children at the end of this frame, or
+    // after `delay` seconds of game time. The earliest request wins.
+    void destroy(GameObject& object, float delay = 0);
+    void destroy(GameObject* object, float delay = 0) {
+        if (object) destroy(*object, delay);
+    }
+    // Removes one component at the end of this frame (never the transform).
+    void destroy(Component& component);
+    // Keeps a root object (and its tree) alive through scene loads.
+    void dont_destroy_on_load(GameObject& object);
+
+    // Creation batch: while one is open, new components wait; closing the
+    // outermost batch wakes and enables them in creation order. Scene loads
+    // and instantiate use it so that a whole file exists before any awake.
+    void begin_batch();
+    void end_batch();
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // Every object, roots and children, in creation order.
+    const std::vector<GameObject*>& objects() const { return objects_; }
+
+    // ===== Finding =========================================================
+    GameObject* find(std::string_view name) const;  // active object by name, or "a/b/c" path
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;  // active only
+    GameObject* find_with_tag(std::string_view tag) const;
+    template <class T>
+    std::vector<T*> find_objects_of_type() const;  // enabled components on active objects
+    template <class T>
+    T* find_object_of_type() const;
+
+    // ===== Messages ========================================================
+    // Calls `method` with `arg` on every component of the active object named
+    // `object_name` that answers it. False (with a warning) when no object or
+    // no component answers.
+    bool send_message(std::string_view object_name, std::string_view method,
+                      const std::string& arg = {});
+    // Calls `method` on the components of `object` that answer it.
+    bool send_message(GameObject& object, std::string_view method, const std::string& arg = {});
+
+    // ===== Scenes ==========================================================
+    void set_scene_source(std::shared_ptr<SceneSource> source) { scenes_ = std::move(source); }
+    SceneSource* scene_source() const { return scenes_.get(); }
+    // Loads a scene at the end of this frame (the last request wins).
+    void load_scene(int build_index);
+    // Loads now: for start-up and tests. Throws what the scene source throws.
+    void load_scene_now(int build_index);
+    int scene_index() const { return scene_index_; }
+    const std::string& scene_name() const { return scene_name_; }
+    // Called after each scene load with the scene's name and build index
+    // while `owner` lives.
+    using SceneLoaded = std::function<void(const std::string& name, int build_index)>;
+    void on_scene_loaded(Ref<Object> owner, SceneLoaded listener);
+
+    // ===== Systems =========================================================
+    template <class S>
+    S& system();
+    template <class S>
+    S* find_system() const;
+
+    // ===== Live-object copying (set by the data module) ====================
+    using Copier = std::function<std::shared_ptr<const Template>(const GameObject&)>;
+    static void set_copier(Copier copier);
+
+    // ===== Callbacks =======================================================
+    // Runs `fn` as callback `what` of behaviour `b`: an exception is caught
+    // and logged once per behaviour and callback with the object's path.
+    template <class F>
+    void invoke(Component& b, const char* what, F&& fn);
+
+    // Number of live behaviours (for tests and the inspector).
+    size_t behaviour_count() const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+    friend class Transform;
+
+    struct RunningRoutine {
+        Ref<Behaviour> owner;
+        Routine::Handle handle;
+        RoutineId id;
+        double wake_at;
+        int64_t waited_in_frame;
+        bool stopped = false;
+    };
+
+    // Lifecycle plumbing used by GameObject and Component.
+    void register_object(GameObject& go);
+    void component_added(Component& c);
+    void make_live(Component& c);
+    void make_unlive(Component& c);
+    void routine_owner_deactivated(Behaviour& b);
+    void report_exception(Component& c, const char* what, const char* message);
+
+    RoutineId start_routine(Behaviour& owner, Routine routine);
+    void stop_routine(RoutineId id);
+    void stop_routines_of(const Behaviour& b);
+    void run_routine(size_t index);
+
+    void fixed_step();
+    void frame_step();
+    void routine_step();
+    void end_of_frame();
+    void remove_component(Component& c);
+    void destroy_tree(GameObject& go);
+    void sweep();
+    void unload_scene();
+
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> objects_;
+    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
+    std::vector<Behaviour*> behaviours_;  // creation order; nulls swept at end of frame
+    std::vector<Behaviour*> start_queue_;
+    std::vector<Component*> wake_queue_;  // components waiting for their batch to close
+    int batch_depth_ = 0;
+    std::vector<Component*> doomed_components_;
+    bool has_timed_destroys_ = false;
+    bool destroys_due_ = false;
+
+    std::vector<RunningRoutine> routines_;
+    RoutineId next_routine_id_ = 1;
+    RoutineId running_routine_ = 0;
+
+    std::shared_ptr<SceneSource> scenes_;
+    int scene_index_ = -1;
+    int pending_scene_ = -1;
+    std::string scene_name_;
+    std::vector<std::pair<Ref<Object>, SceneLoaded>> scene_listeners_;
+
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, System*> systems_by_type_;
+
+    std::vector<std::pair<uint32_t, const char*>> reported_;  // (handle, callback) logged once
+};
+
+// ===== Template members ====================================================
+
+template <class T>
+std::vector<T*> World::find_objects_of_type() const {
+    std::vector<T*> out;
+    for (GameObject* go : objects_) {
+        if (!go->active_in_hierarchy()) continue;
+        for (auto& c : go->components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled()) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T* World::find_object_of_type() const {
+    for (GameObject* go : objects_) {
+        if (!go->active_in_hierarchy()) continue;
+        for (auto& c : go->components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled()) return t;
+    }
+    return nullptr;
+}
+
+template <class S>
+S& World::system() {
+    if (auto* s = find_system<S>()) return *s;
+    auto owned = std::make_unique<S>(*this);
+    S& ref = *owned;
+    systems_by_type_[typeid(S)] = owned.get();
+    systems_.push_back(std::move(owned));
+    return ref;
+}
+
+template <class S>
+S* World::find_system() const {
+    auto it = systems_by_type_.find(typeid(S));
+    return it == systems_by_type_.end() ? nullptr : static_cast<S*>(it->second);
+}
+
+template <class F>
+void World::invoke(Component& b, const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        report_exception(b, what, e.what());
+    } catch (...) {
+        report_exception(b, what, "unknown exception");
+    }
+}
+
+} // namespace ff
