@@ -1,0 +1,109 @@
+#include "engine/data/reflection.h"
+
+#include "engine/core/transform.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace ff {
+
+namespace detail {
+
+std::string short_json(const json& j) {
+    std::string s = j.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+void field_error(const std::string& expected, const json& got) {
+    throw FieldError("expected " + expected + ", got " + short_json(got));
+}
+
+} // namespace detail
+
+void FieldCodec<glm::quat>::read(const json& j, glm::quat& q, LoadContext& ctx) {
+    glm::vec3 euler{0};
+    try {
+        FieldCodec<glm::vec3>::read(j, euler, ctx);
+    } catch (const FieldError&) {
+        detail::field_error("Euler angles in degrees [x, y, z]", j);
+    }
+    q = quat_from_euler(euler);
+}
+
+json FieldCodec<glm::quat>::write(const glm::quat& q, DumpContext& ctx) {
+    return FieldCodec<glm::vec3>::write(euler_from_quat(q), ctx);
+}
+
+void FieldTable::read_all(void* owner, const json& j, LoadContext& ctx) const {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = find(it.key());
+        if (!f) {
+            std::string known;
+            for (const FieldInfo& k : fields) known += (known.empty() ? "" : ", ") + k.name;
+            throw FieldError("field " + it.key() + ": no such field (fields: " +
+                             (known.empty() ? "none" : known) + ")");
+        }
+        try {
+            f->read(owner, it.value(), ctx);
+        } catch (const FieldError& e) {
+            throw FieldError("field " + f->name + ": " + e.what());
+        }
+    }
+}
+
+json FieldTable::write_all(const void* owner, DumpContext& ctx) const {
+    json out = json::object();
+    for (const FieldInfo& f : fields) out[f.name] = f.write(owner, ctx);
+    return out;
+}
+
+namespace assets {
+namespace {
+struct Kind {
+    std::string name;
+    Loader load;
+};
+struct Registry {
+    std::unordered_map<std::type_index, Kind> kinds;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+} // namespace
+
+void register_loader(std::type_index type, std::string kind, Loader load) {
+    registry().kinds[type] = Kind{std::move(kind), std::move(load)};
+}
+
+std::shared_ptr<Asset> load(std::type_index type, const std::string& path) {
+    Registry& r = registry();
+    const auto key = std::make_pair(type, path);
+    if (auto it = r.cache.find(key); it != r.cache.end()) return it->second;
+    auto kind = r.kinds.find(type);
+    if (kind == r.kinds.end()) throw DataError("asset '" + path + "': no loader for its kind");
+    std::shared_ptr<Asset> a;
+    try {
+        a = kind->second.load(path);
+    } catch (const DataError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DataError(kind->second.name + " '" + path + "': " + e.what());
+    }
+    if (!a) throw DataError(kind->second.name + " '" + path + "': could not be loaded");
+    a->path = path;
+    r.cache[key] = a;
+    return a;
+}
+
+void add(std::type_index type, const std::string& path, std::shared_ptr<Asset> asset) {
+    asset->path = path;
+    registry().cache[std::make_pair(type, path)] = std::move(asset);
+}
+
+void clear_cache() { registry().cache.clear(); }
+
+} // namespace assets
+} // namespace ff
