@@ -151,6 +151,11 @@ void World::end_batch() {
     wake_queue_.clear();
 }
 
+void World::discard(GameObject& go) {
+    destroy_tree(go);
+    sweep();
+}
+
 void World::component_added(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
     if (batch_depth_ > 0) {

@@ -88,6 +88,9 @@ public:
     // and instantiate use it so that a whole file exists before any awake.
     void begin_batch();
     void end_batch();
+    // Frees, at once and without callbacks, a tree made in the open batch
+    // whose components have not woken (a file that failed half-way).
+    void discard(GameObject& object);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Every object, roots and children, in creation order.

@@ -1,0 +1,33 @@
+#include "engine/data/resources.h"
+
+#include "engine/data/asset_root.h"
+#include "engine/data/scene_file.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace ff::resources {
+
+namespace fs = std::filesystem;
+
+TemplateRef load_template(const std::string& path) {
+    const fs::path file = asset_root() / "Resources" / (path + ".json");
+    if (!fs::exists(file)) throw DataError("resource template '" + path + "': no file Resources/" + path + ".json");
+    return load_template_file(path);
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> load_folder(const std::string& folder) {
+    std::vector<std::pair<std::string, nlohmann::json>> out;
+    const fs::path dir = asset_root() / "Resources" / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    for (const fs::path& f : files) out.emplace_back(f.stem().string(), read_json_file(f));
+    return out;
+}
+
+} // namespace ff::resources

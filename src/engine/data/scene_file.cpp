@@ -1,0 +1,407 @@
+#include "engine/data/scene_file.h"
+
+#include "engine/core/log.h"
+#include "engine/data/asset_root.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace ff {
+
+namespace {
+
+// ===== Paths inside a file ==================================================
+// "Root/Child/Leaf"; "Name[2]" picks the third of same-named siblings;
+// "#<slot>.<generation>" names a live object (used when copying live trees).
+
+struct PathPart {
+    std::string name;
+    int index = 0;
+};
+
+std::vector<PathPart> split_path(const std::string& path) {
+    std::vector<PathPart> parts;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        std::string_view seg = rest.substr(0, slash);
+        PathPart p;
+        if (seg.size() > 2 && seg.back() == ']') {
+            const size_t open = seg.rfind('[');
+            if (open != std::string_view::npos) {
+                try {
+                    p.index = std::stoi(std::string(seg.substr(open + 1, seg.size() - open - 2)));
+                    seg = seg.substr(0, open);
+                } catch (...) {
+                    p.index = 0;
+                }
+            }
+        }
+        p.name = std::string(seg);
+        parts.push_back(std::move(p));
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return parts;
+}
+
+GameObject* pick(const std::vector<GameObject*>& candidates, const PathPart& part) {
+    int seen = 0;
+    for (GameObject* go : candidates)
+        if (go->name() == part.name && seen++ == part.index) return go;
+    return nullptr;
+}
+
+GameObject* resolve_path(const std::vector<GameObject*>& roots, const std::string& path) {
+    if (!path.empty() && path[0] == '#') {
+        unsigned slot = 0, gen = 0;
+        if (std::sscanf(path.c_str(), "#%u.%u", &slot, &gen) != 2) return nullptr;
+        if (slot >= detail::slots().size() || detail::slots()[slot].generation != gen) return nullptr;
+        return dynamic_cast<GameObject*>(detail::slots()[slot].object);
+    }
+    const std::vector<PathPart> parts = split_path(path);
+    if (parts.empty()) return nullptr;
+    GameObject* at = pick(roots, parts[0]);
+    for (size_t i = 1; at && i < parts.size(); ++i) {
+        std::vector<GameObject*> kids;
+        for (Transform* c : at->transform().children()) kids.push_back(&c->game_object());
+        at = pick(kids, parts[i]);
+    }
+    return at;
+}
+
+// The path segment of `go` among `siblings`, with an index when names repeat.
+std::string segment(const GameObject& go, const std::vector<GameObject*>& siblings) {
+    int same = 0, mine = 0;
+    for (GameObject* s : siblings) {
+        if (s->name() != go.name()) continue;
+        if (s == &go) mine = same;
+        ++same;
+    }
+    return same > 1 ? go.name() + "[" + std::to_string(mine) + "]" : go.name();
+}
+
+std::vector<GameObject*> children_of(const GameObject& go) {
+    std::vector<GameObject*> out;
+    for (Transform* c : go.transform().children()) out.push_back(&c->game_object());
+    return out;
+}
+
+// ===== Loading ==============================================================
+
+class FileLoader : public LoadContext {
+public:
+    FileLoader(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+
+    std::vector<GameObject*> load(const json& doc, Transform* parent) {
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+            fail("", "expected an object with an \"objects\" array");
+        try {
+            for (const json& o : doc["objects"]) create_object(o, parent, "");
+            resolve();
+        } catch (...) {
+            for (GameObject* r : roots_) world_.discard(*r);  // nothing of a bad file stays
+            throw;
+        }
+        return roots_;
+    }
+
+    void defer_object(const std::string& path, std::function<void(GameObject&)> assign) override {
+        pending_.push_back({path, std::move(assign), object_path_, component_, field_});
+    }
+
+    TemplateRef template_named(const std::string& name) override {
+        try {
+            return load_template_file(name);
+        } catch (const DataError& e) {
+            throw FieldError(e.what());
+        }
+    }
+
+private:
+    struct Pending {
+        std::string path;
+        std::function<void(GameObject&)> assign;
+        std::string object, component, field;
+    };
+
+    [[noreturn]] void fail(const std::string& object, const std::string& what) const {
+        std::string msg = file_ + ": ";
+        if (!object.empty()) msg += "object " + object + ": ";
+        throw DataError(msg + what);
+    }
+
+    static const json* member(const json& o, const char* key) {
+        auto it = o.find(key);
+        return it == o.end() ? nullptr : &*it;
+    }
+
+    template <class V>
+    void read_member(const json& o, const char* key, V& out, const std::string& path) {
+        if (const json* j = member(o, key)) {
+            try {
+                FieldCodec<V>::read(*j, out, *this);
+            } catch (const FieldError& e) {
+                fail(path, std::string(key) + ": " + e.what());
+            }
+        }
+    }
+
+    GameObject& create_object(const json& o, Transform* parent, const std::string& parent_path) {
+        if (!o.is_object()) fail(parent_path, "expected an object description, got " + detail::short_json(o));
+        std::string name = "GameObject";
+        read_member(o, "name", name, parent_path.empty() ? "?" : parent_path + "/?");
+        const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+        static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                      "scale", "components", "children"};
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (std::find_if(std::begin(known), std::end(known),
+                             [&](const char* k) { return it.key() == k; }) == std::end(known))
+                fail(path, "unknown key \"" + it.key() + "\" (keys: name, tag, layer, active, "
+                           "position, rotation, scale, components, children)");
+
+        GameObject& go = world_.create(name, parent);
+        if (parent_path.empty()) roots_.push_back(&go);
+        std::string tag = go.tag();
+        int layer = 0;
+        bool active = true;
+        glm::vec3 pos{0}, scale{1};
+        glm::quat rot{1, 0, 0, 0};
+        object_path_ = path;
+        read_member(o, "tag", tag, path);
+        read_member(o, "layer", layer, path);
+        read_member(o, "active", active, path);
+        read_member(o, "position", pos, path);
+        read_member(o, "rotation", rot, path);
+        read_member(o, "scale", scale, path);
+        if (layer < 0 || layer > 31) fail(path, "layer: expected 0..31, got " + std::to_string(layer));
+        go.set_tag(tag);
+        go.set_layer(layer);
+        go.transform().set_local_position(pos);
+        go.transform().set_local_rotation(rot);
+        go.transform().set_local_scale(scale);
+        if (!active) go.set_active(false);
+
+        if (const json* comps = member(o, "components")) {
+            if (!comps->is_array()) fail(path, "components: expected an array");
+            for (const json& c : *comps) add_component(go, c, path);
+        }
+        if (const json* kids = member(o, "children")) {
+            if (!kids->is_array()) fail(path, "children: expected an array");
+            for (const json& k : *kids) create_object(k, &go.transform(), path);
+        }
+        return go;
+    }
+
+    void add_component(GameObject& go, const json& c, const std::string& path) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+            fail(path, "components: expected {\"type\": name, ...fields}, got " + detail::short_json(c));
+        const std::string type_name = c["type"].get<std::string>();
+        const ComponentType* type = component_types::find(type_name);
+        if (!type) fail(path, "unknown component type '" + type_name + "'");
+        std::unique_ptr<Component> comp = type->create();
+        Component& added = go.add_component(std::move(comp));
+        json values = c;
+        values.erase("type");
+        bool enabled = true;
+        if (auto it = values.find("enabled"); it != values.end()) {
+            if (!it->is_boolean()) fail(path, type_name + ": enabled: expected true or false");
+            enabled = it->get<bool>();
+            values.erase(it);
+        }
+        if (!enabled) added.set_enabled(false);
+        component_ = type_name;
+        try {
+            if (const FieldTable* table = fields_of(*type)) table->read_all(&added, values, *this);
+            else if (!values.empty()) throw FieldError("this type has no fields");
+        } catch (const FieldError& e) {
+            fail(path, type_name + ": " + e.what());
+        }
+        component_.clear();
+    }
+
+    void resolve() {
+        for (Pending& p : pending_) {
+            GameObject* target = resolve_path(roots_, p.path);
+            const std::string where = p.component + ": " + (p.field.empty() ? "" : "field " + p.field + ": ");
+            if (!target) fail(p.object, where + "no object '" + p.path + "' in this file");
+            try {
+                p.assign(*target);
+            } catch (const FieldError& e) {
+                fail(p.object, where + e.what());
+            }
+        }
+        pending_.clear();
+    }
+
+    World& world_;
+    std::string file_;
+    std::vector<GameObject*> roots_;
+    std::vector<Pending> pending_;
+    std::string object_path_, component_, field_;
+};
+
+// ===== Dumping ==============================================================
+
+class TreeDumper : public DumpContext {
+public:
+    TreeDumper(std::vector<const GameObject*> roots, bool live_refs_outside)
+        : roots_(std::move(roots)), live_outside_(live_refs_outside) {}
+
+    json object_ref(const GameObject* go) override {
+        if (!go) return nullptr;
+        std::vector<std::string> segs;
+        const GameObject* at = go;
+        while (at) {
+            const Transform* p = at->transform().parent();
+            const bool is_root = std::find(roots_.begin(), roots_.end(), at) != roots_.end();
+            if (is_root) {
+                std::vector<GameObject*> rs;
+                for (const GameObject* r : roots_) rs.push_back(const_cast<GameObject*>(r));
+                segs.push_back(segment(*at, rs));
+                break;
+            }
+            if (!p) {
+                at = nullptr;
+                break;
+            }
+            segs.push_back(segment(*at, children_of(p->game_object())));
+            at = &p->game_object();
+        }
+        if (!at) {  // outside the dumped trees
+            if (!live_outside_) return nullptr;
+            return "#" + std::to_string(go->handle_index()) + "." + std::to_string(go->handle_generation());
+        }
+        std::string path;
+        for (auto it = segs.rbegin(); it != segs.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+        return path;
+    }
+
+    json template_ref(const Template* tpl) override { return tpl ? json(tpl->name()) : json(nullptr); }
+
+    json object(const GameObject& go) {
+        json o;
+        o["name"] = go.name();
+        if (go.tag() != "Untagged") o["tag"] = go.tag();
+        if (go.layer() != 0) o["layer"] = go.layer();
+        if (!go.active_self()) o["active"] = false;
+        const Transform& t = go.transform();
+        o["position"] = FieldCodec<glm::vec3>::write(t.local_position(), *this);
+        o["rotation"] = FieldCodec<glm::quat>::write(t.local_rotation(), *this);
+        o["scale"] = FieldCodec<glm::vec3>::write(t.local_scale(), *this);
+        json comps = json::array();
+        for (const auto& c : go.components()) {
+            if (c.get() == &go.transform()) continue;
+            const ComponentType* type = c->type();
+            if (!type) continue;  // made in code without a registered type
+            json cj = json::object();
+            cj["type"] = type->name;
+            if (!c->enabled()) cj["enabled"] = false;
+            if (const FieldTable* table = fields_of(*type)) cj.update(table->write_all(c.get(), *this));
+            comps.push_back(std::move(cj));
+        }
+        if (!comps.empty()) o["components"] = std::move(comps);
+        json kids = json::array();
+        for (const Transform* k : t.children())
+            if (!k->game_object().is_being_destroyed()) kids.push_back(object(k->game_object()));
+        if (!kids.empty()) o["children"] = std::move(kids);
+        return o;
+    }
+
+    json document() {
+        json objs = json::array();
+        for (const GameObject* r : roots_) objs.push_back(object(*r));
+        return json{{"objects", std::move(objs)}};
+    }
+
+private:
+    std::vector<const GameObject*> roots_;
+    bool live_outside_;
+};
+
+} // namespace
+
+// ===== Public API ===========================================================
+
+std::vector<GameObject*> load_objects(World& world, const json& doc, const std::string& file,
+                                      Transform* parent) {
+    FileLoader loader(world, file);
+    return loader.load(doc, parent);
+}
+
+json read_json_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) throw DataError(path.string() + ": cannot be opened");
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw DataError(path.string() + ": not valid JSON (" + e.what() + ")");
+    }
+}
+
+json dump_scene(const World& world) {
+    std::vector<const GameObject*> roots;
+    for (const GameObject* r : world.roots())
+        if (!r->is_being_destroyed()) roots.push_back(r);
+    return TreeDumper(roots, false).document();
+}
+
+json dump_tree(const GameObject& root) { return TreeDumper({&root}, false).document(); }
+
+JsonTemplate::JsonTemplate(std::string name, json doc, std::string file)
+    : name_(std::move(name)), doc_(std::move(doc)), file_(std::move(file)) {
+    if (!doc_.is_object() || !doc_.contains("objects") || !doc_["objects"].is_array() ||
+        doc_["objects"].size() != 1)
+        throw DataError(file_ + ": a template holds exactly one root object in \"objects\"");
+}
+
+GameObject& JsonTemplate::create(World& world, Transform* parent) const {
+    return *load_objects(world, doc_, file_, parent).front();
+}
+
+TemplateRef load_template_file(const std::string& name) {
+    static std::map<std::string, TemplateRef, std::less<>> cache;
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    namespace fs = std::filesystem;
+    const fs::path root = asset_root();
+    fs::path file = root / "templates" / (name + ".json");
+    if (!fs::exists(file)) file = root / "Resources" / (name + ".json");
+    if (!fs::exists(file)) throw DataError("template '" + name + "': no file templates/" + name +
+                                           ".json or Resources/" + name + ".json under " + root.string());
+    const std::string shown = fs::relative(file, root.parent_path()).string();
+    auto tpl = std::make_shared<JsonTemplate>(name, read_json_file(file), shown);
+    cache[name] = tpl;
+    return tpl;
+}
+
+SceneList::SceneList(std::filesystem::path dir) : dir_(std::move(dir)) {
+    const auto list_file = dir_ / "build.json";
+    const json doc = read_json_file(list_file);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+        throw DataError(list_file.string() + ": expected {\"scenes\": [names...]}");
+    for (const json& n : doc["scenes"]) {
+        if (!n.is_string()) throw DataError(list_file.string() + ": scenes: expected names, got " + detail::short_json(n));
+        names_.push_back(n.get<std::string>());
+    }
+}
+
+int SceneList::index_of(const std::string& name) const {
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneList::load(World& world, int build_index) {
+    const std::string& name = names_.at(static_cast<size_t>(build_index));
+    const auto file = dir_ / (name + ".json");
+    load_objects(world, read_json_file(file), "scene " + name);
+}
+
+void install_object_copier() {
+    World::set_copier([](const GameObject& original) -> std::shared_ptr<const Template> {
+        json doc = TreeDumper({&original}, true).document();
+        return std::make_shared<JsonTemplate>(original.name(), std::move(doc), "copy of " + original.path());
+    });
+}
+
+} // namespace ff

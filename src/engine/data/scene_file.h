@@ -1,0 +1,69 @@
+#pragma once
+// Scene and template files (format: docs/formats.md).
+//
+// A file holds a list of root objects, each with its name, tag, layer, active
+// flag, transform, components (type + field values) and children. Loading
+// creates every object first, then resolves the object references of all
+// fields, so a reference may point at an object later in the file. A bad
+// file throws DataError: "<file>: object <path>: <Type>: field <f>: <what>".
+
+#include "engine/core/world.h"
+#include "engine/data/reflection.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ff {
+
+// Creates the objects of a scene or template document in `world` under
+// `parent` (roots when nullptr); returns the roots in file order. `file` names
+// the document in messages. Call inside a World creation batch.
+std::vector<GameObject*> load_objects(World& world, const json& doc, const std::string& file,
+                                      Transform* parent = nullptr);
+
+// Reads and parses a JSON file; DataError names the file on failure.
+json read_json_file(const std::filesystem::path& path);
+
+// The live scene (every root, persistent ones too) in the scene-file format.
+json dump_scene(const World& world);
+// One object tree in the same format (a document with one root).
+json dump_tree(const GameObject& root);
+
+// A template made from a document with exactly one root object.
+class JsonTemplate : public Template {
+public:
+    JsonTemplate(std::string name, json doc, std::string file);
+    const std::string& name() const override { return name_; }
+    GameObject& create(World& world, Transform* parent) const override;
+
+private:
+    std::string name_;
+    json doc_;
+    std::string file_;
+};
+
+// Templates by name: assets/templates/<name>.json, else assets/Resources/<name>.json. Cached.
+TemplateRef load_template_file(const std::string& name);
+
+// The build list assets/scenes/build.json: {"scenes": ["Main", ...]}; scene i is
+// assets/scenes/<name>.json.
+class SceneList : public SceneSource {
+public:
+    // Reads the build list under `scenes_dir`; DataError on a bad list.
+    explicit SceneList(std::filesystem::path scenes_dir);
+    int count() const override { return static_cast<int>(names_.size()); }
+    std::string name(int build_index) const override { return names_.at(static_cast<size_t>(build_index)); }
+    int index_of(const std::string& name) const;  // -1 when absent
+    void load(World& world, int build_index) override;
+
+private:
+    std::filesystem::path dir_;
+    std::vector<std::string> names_;
+};
+
+// Installs the live-object copier (World::instantiate of a GameObject).
+void install_object_copier();
+
+} // namespace ff

@@ -1,0 +1,134 @@
+// Transforms, finding, messages, time and the random generator.
+
+#include "engine/core/component_type.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+
+#include <gtest/gtest.h>
+
+using namespace ff;
+
+namespace {
+void expect_near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+} // namespace
+
+TEST(Transform, YawOfNinetyTurnsForwardToPlusX) {
+    World w;
+    Transform& t = w.create("t").transform();
+    t.set_euler_angles({0, 90, 0});
+    expect_near(t.forward(), {1, 0, 0});
+    expect_near(t.euler_angles(), {0, 90, 0});
+    t.set_euler_angles({30, 45, 10});
+    expect_near(t.euler_angles(), {30, 45, 10}, 1e-3f);
+}
+
+TEST(Transform, SetParentKeepsTheWorldPlaceOrTheLocalValues) {
+    World w;
+    Transform& parent = w.create("p").transform();
+    parent.set_position({10, 0, 0});
+    parent.set_euler_angles({0, 90, 0});
+    Transform& a = w.create("a").transform();
+    a.set_position({0, 0, 5});
+    a.set_parent(&parent, true);
+    expect_near(a.position(), {0, 0, 5});
+    Transform& b = w.create("b").transform();
+    b.set_local_position({0, 0, 1});
+    b.set_parent(&parent, false);
+    expect_near(b.local_position(), {0, 0, 1});
+    expect_near(b.position(), {11, 0, 0});  // parent's forward is +x
+    EXPECT_EQ(parent.child_count(), 2);
+    EXPECT_EQ(&parent.child(1), &b);
+    b.set_sibling_index(0);
+    EXPECT_EQ(b.sibling_index(), 0);
+    a.set_parent(nullptr);
+    expect_near(a.position(), {0, 0, 5});
+    EXPECT_EQ(parent.child_count(), 1);
+}
+
+TEST(Transform, LookAtFacesTheTarget) {
+    World w;
+    Transform& t = w.create("t").transform();
+    t.set_position({1, 0, 1});
+    t.look_at({4, 0, 5});
+    expect_near(t.forward(), glm::normalize(glm::vec3(3, 0, 4)));
+}
+
+TEST(Find, ByNameTagAndTypeSeeOnlyActiveObjects) {
+    struct Marker : Behaviour {};
+    World w;
+    GameObject& a = w.create("zone");
+    a.set_tag("enemzone");
+    a.add_component<Marker>();
+    GameObject& b = w.create("zone2");
+    b.set_tag("enemzone");
+    b.add_component<Marker>();
+    b.set_active(false);
+    EXPECT_EQ(w.find("zone"), &a);
+    EXPECT_EQ(w.find("zone2"), nullptr);
+    EXPECT_EQ(w.find_all_with_tag("enemzone").size(), 1u);
+    EXPECT_EQ(w.find_objects_of_type<Marker>().size(), 1u);
+    w.create("child", &a.transform());
+    EXPECT_NE(w.find("zone/child"), nullptr);
+}
+
+namespace {
+struct Listener : Behaviour {
+    std::vector<std::string> got;
+    void on_ping(const std::string& arg) { got.push_back(arg); }
+};
+} // namespace
+
+TEST(Messages, ReachTheRegisteredMethodOfTheNamedObject) {
+    ComponentType& type = component_types::add("Listener", typeid(Listener), [] {
+        return std::unique_ptr<Component>(new Listener());
+    });
+    type.methods["Ping"] = [](Component& c, const std::string& a) { static_cast<Listener&>(c).on_ping(a); };
+    World w;
+    auto& l = w.create("SDKManager").add_component<Listener>();
+    EXPECT_TRUE(w.send_message("SDKManager", "Ping", "{\"type\":\"40\"}"));
+    log::Memory logged;
+    EXPECT_FALSE(w.send_message("SDKManager", "Nope", ""));
+    EXPECT_FALSE(w.send_message("Nobody", "Ping", ""));
+    EXPECT_EQ(l.got, (std::vector<std::string>{"{\"type\":\"40\"}"}));
+    EXPECT_EQ(logged.lines.size(), 2u);
+}
+
+TEST(Time, FixedStepsFollowScaledTime) {
+    struct Counter : Behaviour {
+        int fixed = 0;
+        void fixed_update() override { ++fixed; }
+    };
+    World w;
+    auto& c = w.create("c").add_component<Counter>();
+    w.step(1.0f / 60);  // start
+    c.fixed = 0;
+    w.run_frames(60);   // one second: 50 steps of 0.02
+    EXPECT_EQ(c.fixed, 50);
+    w.time.time_scale = 0;
+    w.run_frames(60);
+    EXPECT_EQ(c.fixed, 50);
+    EXPECT_FLOAT_EQ(w.time.delta_time(), 0.0f);
+    w.time.time_scale = 1;
+    w.step(1.0f);  // capped at maximum_delta_time (0.1 s): five steps
+    EXPECT_EQ(c.fixed, 55);
+}
+
+TEST(Random, SameSeedSameNumbersAndRangesHold) {
+    Random a(7), b(7);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.next_u32(), b.next_u32());
+    Random r(3);
+    for (int i = 0; i < 10000; ++i) {
+        const int n = r.range(0, 3);
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, 3);
+        const float f = r.range(-2.0f, 2.0f);
+        EXPECT_GE(f, -2.0f);
+        EXPECT_LE(f, 2.0f);
+    }
+    EXPECT_EQ(r.range(5, 5), 5);
+}
