@@ -44,11 +44,14 @@ void FieldTable::read_all(void* owner, const json& j, LoadContext& ctx) const {
             throw FieldError("field " + it.key() + ": no such field (fields: " +
                              (known.empty() ? "none" : known) + ")");
         }
+        ctx.field_stack.push_back(f->name);
         try {
             f->read(owner, it.value(), ctx);
         } catch (const FieldError& e) {
+            ctx.field_stack.pop_back();
             throw FieldError("field " + f->name + ": " + e.what());
         }
+        ctx.field_stack.pop_back();
     }
 }
 

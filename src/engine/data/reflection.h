@@ -56,6 +56,8 @@ public:
     virtual void defer_object(const std::string& path, std::function<void(GameObject&)> assign) = 0;
     // A template by name (assets/templates/<name>.json or Resources/<name>.json).
     virtual TemplateRef template_named(const std::string& name) = 0;
+    // The fields being read, outermost first ("loot", "name"): for messages.
+    std::vector<std::string> field_stack;
 };
 
 // What a field writer may ask of the dump being written.

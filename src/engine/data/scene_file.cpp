@@ -107,7 +107,9 @@ public:
     }
 
     void defer_object(const std::string& path, std::function<void(GameObject&)> assign) override {
-        pending_.push_back({path, std::move(assign), object_path_, component_, field_});
+        std::string field;
+        for (const std::string& f : field_stack) field += (field.empty() ? "" : ": field ") + f;
+        pending_.push_back({path, std::move(assign), object_path_, component_, field});
     }
 
     TemplateRef template_named(const std::string& name) override {
@@ -238,7 +240,7 @@ private:
     std::string file_;
     std::vector<GameObject*> roots_;
     std::vector<Pending> pending_;
-    std::string object_path_, component_, field_;
+    std::string object_path_, component_;
 };
 
 // ===== Dumping ==============================================================

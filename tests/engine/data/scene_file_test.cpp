@@ -1,0 +1,199 @@
+// Scene files: references resolved after the whole file exists, messages
+// that name what to fix, dumps that load again.
+
+#include "engine/data/reflection.h"
+#include "engine/data/scene_file.h"
+
+#include <gtest/gtest.h>
+
+using namespace ff;
+
+namespace {
+
+enum class Side { Player, Enemy };
+} // namespace
+
+template <>
+struct ff::EnumNames<Side> {
+    static constexpr std::array<std::pair<Side, const char*>, 2> values{
+        {{Side::Player, "Player"}, {Side::Enemy, "Enemy"}}};
+};
+
+namespace {
+
+struct Loot {
+    std::string name;
+    float weight = 1;
+    static void fields(FieldList<Loot>& f) { f.field("name", &Loot::name).field("weight", &Loot::weight); }
+};
+
+struct Guard : Behaviour {
+    int health = 13;
+    float speed = 2.5f;
+    bool alert = false;
+    std::string call = "halt";
+    glm::vec3 home{0};
+    Side side = Side::Enemy;
+    Ref<GameObject> target;
+    Ref<Transform> post;
+    std::vector<Ref<GameObject>> friends;
+    std::vector<Loot> loot;
+    int awake_saw_target = -1;  // whether references were resolved before awake
+    void awake() override { awake_saw_target = target ? 1 : 0; }
+    void shout() { alert = true; }
+    static void fields(FieldList<Guard>& f) {
+        f.field("health", &Guard::health)
+            .field("speed", &Guard::speed)
+            .field("alert", &Guard::alert)
+            .field("call", &Guard::call)
+            .field("home", &Guard::home)
+            .field("side", &Guard::side)
+            .field("target", &Guard::target)
+            .field("post", &Guard::post)
+            .field("friends", &Guard::friends)
+            .field("loot", &Guard::loot)
+            .method("shout", &Guard::shout);
+    }
+};
+
+struct Registered {
+    Registered() { register_component<Guard>("Guard"); }
+};
+const Registered registered;
+
+const char* kScene = R"({
+  "objects": [
+    {"name": "Camp", "children": [
+      {"name": "Guard", "tag": "enemy", "layer": 9, "position": [1, 0, 2], "rotation": [0, 90, 0],
+       "components": [{"type": "Guard", "health": 30, "side": "Player", "target": "Flag",
+                       "post": "Camp/Tower", "friends": ["Camp/Tower", "Flag"],
+                       "loot": [{"name": "coin", "weight": 0.5}]}]},
+      {"name": "Tower", "active": false}
+    ]},
+    {"name": "Flag", "scale": [2, 2, 2]}
+  ]
+})";
+
+std::string load_error(const std::string& text) {
+    World w;
+    w.begin_batch();
+    try {
+        load_objects(w, json::parse(text), "scene Test");
+    } catch (const DataError& e) {
+        w.end_batch();
+        return e.what();
+    }
+    w.end_batch();
+    return "";
+}
+
+} // namespace
+
+TEST(SceneFile, HelloWorld) {
+    // A file with two roots; a reference to an object that comes later.
+    World w;
+    w.begin_batch();
+    load_objects(w, json::parse(kScene), "scene Test");
+    w.end_batch();
+    Guard* g = w.find_object_of_type<Guard>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->health, 30);
+    EXPECT_EQ(g->speed, 2.5f);  // absent fields keep their defaults
+    EXPECT_EQ(g->side, Side::Player);
+    EXPECT_EQ(g->target->name(), "Flag");
+    EXPECT_EQ(g->post->game_object().name(), "Tower");
+    EXPECT_EQ(g->friends.size(), 2u);
+    EXPECT_EQ(g->loot.at(0).weight, 0.5f);
+    EXPECT_EQ(g->awake_saw_target, 1);
+    EXPECT_EQ(g->game_object().tag(), "enemy");
+    EXPECT_EQ(g->game_object().layer(), 9);
+    EXPECT_FALSE(g->post->game_object().active_self());
+    EXPECT_NEAR(g->transform().forward().x, 1.0f, 1e-5f);
+    ASSERT_TRUE(w.send_message("Guard", "shout"));
+    EXPECT_TRUE(g->alert);
+}
+
+TEST(SceneFile, BadFilesNameTheFileObjectFieldAndWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"lots"}]}]})",
+         "scene Test: object A: Guard: field health: expected an integer, got \"lots\""},
+        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Guard","target":"Nowhere"}]}]}]})",
+         "scene Test: object A/B: Guard: field target: no object 'Nowhere' in this file"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Gaurd"}]}]})",
+         "scene Test: object A: unknown component type 'Gaurd'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Guard","helth":3}]}]})",
+         "scene Test: object A: Guard: field helth: no such field"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Guard","side":"Neutral"}]}]})",
+         "scene Test: object A: Guard: field side: expected one of Player, Enemy"},
+        {R"({"objects":[{"name":"A","layer":40}]})", "scene Test: object A: layer: expected 0..31"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Guard","loot":[{"name":1}]}]}]})",
+         "scene Test: object A: Guard: field loot: [0]: field name: expected a string"},
+        {R"({"things":[]})", "scene Test: expected an object with an \"objects\" array"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = load_error(c.text);
+        EXPECT_NE(got.find(c.message), std::string::npos) << "got: " << got << "\nwanted: " << c.message;
+    }
+}
+
+TEST(SceneFile, ABadFileLeavesNothingBehind) {
+    World w;
+    w.begin_batch();
+    EXPECT_THROW(load_objects(w, json::parse(R"({"objects":[{"name":"A"},{"name":"B","components":[{"type":"Guard","health":1.5}]}]})"),
+                              "scene Test"),
+                 DataError);
+    w.end_batch();
+    EXPECT_TRUE(w.objects().empty());
+}
+
+TEST(SceneFile, ADumpLoadsAgainIntoTheSameScene) {
+    World w;
+    w.begin_batch();
+    load_objects(w, json::parse(kScene), "scene Test");
+    w.end_batch();
+    w.find_object_of_type<Guard>()->health = 7;  // live state goes into the dump
+    const json first = dump_scene(w);
+
+    World again;
+    again.begin_batch();
+    load_objects(again, first, "dump");
+    again.end_batch();
+    EXPECT_EQ(dump_scene(again), first);
+    EXPECT_EQ(again.find_object_of_type<Guard>()->health, 7);
+}
+
+TEST(SceneFile, RepeatedNamesAreReferencedByIndex) {
+    World w;
+    GameObject& root = w.create("Slots");
+    w.create("slot", &root.transform());
+    GameObject& second = w.create("slot", &root.transform());
+    auto& g = w.create("G").add_component<Guard>();
+    g.target = Ref<GameObject>(second);
+    const json doc = dump_scene(w);
+    EXPECT_EQ(doc["objects"][1]["components"][0]["target"], "Slots/slot[1]");
+    World again;
+    again.begin_batch();
+    load_objects(again, doc, "dump");
+    again.end_batch();
+    Guard* copy = again.find_object_of_type<Guard>();
+    EXPECT_EQ(copy->target.get(), &again.find("Slots")->transform().child(1).game_object());
+}
+
+TEST(Template, CopyOfALiveObjectKeepsOutsideReferences) {
+    install_object_copier();
+    World w;
+    GameObject& flag = w.create("Flag");
+    GameObject& unit = w.create("Unit");
+    w.create("Gun", &unit.transform());
+    auto& g = unit.add_component<Guard>();
+    g.target = Ref<GameObject>(flag);                              // outside the copied tree
+    g.post = Ref<Transform>(unit.transform().child(0));            // inside it
+    GameObject& copy = w.instantiate(unit, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    Guard* cg = copy.get_component<Guard>();
+    EXPECT_EQ(cg->target.get(), &flag);
+    EXPECT_EQ(cg->post.get(), &copy.transform().child(0));
+    EXPECT_EQ(copy.transform().position(), glm::vec3(5, 0, 0));
+}
