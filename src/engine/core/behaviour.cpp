@@ -12,6 +12,11 @@ RoutineId Behaviour::start_routine(Routine routine) {
 
 void Behaviour::stop_routine(RoutineId id) { world().stop_routine(id); }
 
+void Behaviour::skip_step(unsigned char step) {
+    steps_ &= static_cast<unsigned char>(~step);
+    world().refresh_steps(*this);
+}
+
 void Behaviour::stop_all_routines() { world().stop_routines_of(*this); }
 
 } // namespace ff

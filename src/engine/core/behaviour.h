@@ -11,6 +11,8 @@
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 
+#include <cstdint>
+
 namespace ff {
 
 class Collider;      // engine/physics
@@ -27,16 +29,22 @@ public:
     void stop_routine(RoutineId id);
     void stop_all_routines();
 
+    // The base versions note that a class does not use the step, so the
+    // World skips it from then on (an idle behaviour costs a flag test).
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
+    virtual void update() { skip_step(kUpdate); }
+    virtual void late_update() { skip_step(kLateUpdate); }
+    virtual void fixed_update() { skip_step(kFixedUpdate); }
     virtual void on_trigger_enter(Collider&) {}
     virtual void on_trigger_exit(Collider&) {}
     virtual void on_collision_enter(Collision&) {}
 
 private:
     friend class World;
+    enum : unsigned char { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    void skip_step(unsigned char step);
+    unsigned char steps_ = kUpdate | kLateUpdate | kFixedUpdate;  // steps the class uses
+    uint32_t slot_ = 0;  // index in the World's behaviour list
     bool started_ = false;
     bool start_queued_ = false;
 };

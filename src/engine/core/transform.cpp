@@ -16,7 +16,7 @@ constexpr float kDeg = 3.14159265358979f / 180.0f;
 float wrap360(float a) {
     a = std::fmod(a, 360.0f);
     if (a < 0) a += 360.0f;
-    if (a >= 360.0f - 1e-4f) a = 0;
+    if (a >= 360.0f - 1e-4f || a < 1e-4f) a = 0;  // no -0, no 359.9999
     return a;
 }
 } // namespace

@@ -63,22 +63,25 @@ void World::run_frames(int frames, float real_dt) {
     for (int i = 0; i < frames; ++i) step(real_dt);
 }
 
-namespace {
-// A behaviour takes frame and physics steps once started, while live, and
-// unless a destroy of its object is already due.
-bool steps(const Behaviour* b, double now) {
-    if (!b || !b->started() || !b->is_active_and_enabled()) return false;
-    const GameObject& go = b->game_object();
-    return !go.is_being_destroyed() && !(go.destroy_requested() && go.destroy_at_due(now));
+// A destroy of the behaviour's object was requested for this frame: it takes
+// no more steps.
+bool World::doomed(const Behaviour& b) const {
+    if (!destroys_due_) return false;
+    const GameObject& go = *b.owner_;
+    return go.dying_ || go.destroy_at_due(time.time_);
 }
-} // namespace
+
+void World::refresh_steps(Behaviour& b) {
+    if (b.slot_ >= step_bits_.size() || behaviours_[b.slot_] != &b) return;
+    step_bits_[b.slot_] = (b.started_ && b.live_ && !b.destroyed_) ? b.steps_ : 0;
+}
 
 void World::fixed_step() {
     time.in_fixed_step = true;
-    const double now = time.time_;
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        if (!(step_bits_[i] & Behaviour::kFixedUpdate)) continue;
         Behaviour* b = behaviours_[i];
-        if (steps(b, now)) invoke(*b, "fixed_update", [b] { b->fixed_update(); });
+        if (!doomed(*b)) invoke(*b, "fixed_update", [b] { b->fixed_update(); });
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics_step(time.fixed_delta_time);
     time.in_fixed_step = false;
@@ -94,17 +97,20 @@ void World::frame_step() {
         const GameObject& go = b->game_object();
         if (go.destroy_requested() && go.destroy_at_due(now)) continue;
         b->started_ = true;
+        refresh_steps(*b);
         invoke(*b, "start", [b] { b->start(); });
     }
     if (start_queue_.empty()) start_queue_.swap(starting), start_queue_.clear();
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (!(step_bits_[i] & Behaviour::kUpdate)) continue;
         Behaviour* b = behaviours_[i];
-        if (steps(b, now)) invoke(*b, "update", [b] { b->update(); });
+        if (!doomed(*b)) invoke(*b, "update", [b] { b->update(); });
     }
     for (size_t i = 0; i < n; ++i) {
+        if (!(step_bits_[i] & Behaviour::kLateUpdate)) continue;
         Behaviour* b = behaviours_[i];
-        if (steps(b, now)) invoke(*b, "late_update", [b] { b->late_update(); });
+        if (!doomed(*b)) invoke(*b, "late_update", [b] { b->late_update(); });
     }
 }
 
@@ -157,7 +163,11 @@ void World::discard(GameObject& go) {
 }
 
 void World::component_added(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->slot_ = static_cast<uint32_t>(behaviours_.size());
+        behaviours_.push_back(b);
+        step_bits_.push_back(0);
+    }
     if (batch_depth_ > 0) {
         wake_queue_.push_back(&c);
         return;
@@ -170,8 +180,10 @@ void World::component_added(Component& c) {
 
 void World::make_live(Component& c) {
     c.live_ = true;
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (b) refresh_steps(*b);
     invoke(c, "on_enable", [&c] { c.on_enable(); });
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->start_queued_) {
+    if (b && !b->started_ && !b->start_queued_) {
         b->start_queued_ = true;
         start_queue_.push_back(b);
     }
@@ -179,6 +191,7 @@ void World::make_live(Component& c) {
 
 void World::make_unlive(Component& c) {
     c.live_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) refresh_steps(*b);
     invoke(c, "on_disable", [&c] { c.on_disable(); });
 }
 
@@ -420,8 +433,11 @@ void World::remove_component(Component& c) {
     if (c.live_) make_unlive(c);
     c.destroyed_ = true;
     if (c.awoken_) invoke(c, "on_destroy", [&c] { c.on_destroy(); });
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines_of(*b);
-    std::erase(behaviours_, &c);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        stop_routines_of(*b);
+        refresh_steps(*b);
+    }
+    sweep_behaviours();
     std::erase(start_queue_, &c);
     std::erase(wake_queue_, &c);
     auto& list = c.owner_->components_;
@@ -441,7 +457,10 @@ void World::destroy_tree(GameObject& go) {
         if (c.destroyed_) continue;
         c.destroyed_ = true;
         if (c.awoken_ && &c != go.transform_) invoke(c, "on_destroy", [&c] { c.on_destroy(); });
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) stop_routines_of(*b);
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+            stop_routines_of(*b);
+            refresh_steps(*b);
+        }
     }
     go.active_in_hierarchy_ = false;
     for (size_t i = 0; i < go.transform_->children_.size(); ++i)
@@ -451,11 +470,26 @@ void World::destroy_tree(GameObject& go) {
         go.transform_->detach_from_parent();
 }
 
+// Drops destroyed behaviours from the list, keeping the order and the slots.
+void World::sweep_behaviours() {
+    size_t out = 0;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->destroyed_) continue;
+        b->slot_ = static_cast<uint32_t>(out);
+        behaviours_[out] = b;
+        step_bits_[out] = step_bits_[i];
+        ++out;
+    }
+    behaviours_.resize(out);
+    step_bits_.resize(out);
+}
+
 void World::sweep() {
     auto dead = [](const GameObject* go) { return go->dying_; };
     std::erase_if(roots_, dead);
     std::erase_if(objects_, dead);
-    std::erase_if(behaviours_, [](const Behaviour* b) { return b->destroyed_; });
+    sweep_behaviours();
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(owned_, [](const std::unique_ptr<GameObject>& go) { return go->dying_; });

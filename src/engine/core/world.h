@@ -175,6 +175,8 @@ private:
     void stop_routines_of(const Behaviour& b);
     void run_routine(size_t index);
 
+    bool doomed(const Behaviour& b) const;
+    void refresh_steps(Behaviour& b);
     void fixed_step();
     void frame_step();
     void routine_step();
@@ -182,12 +184,16 @@ private:
     void remove_component(Component& c);
     void destroy_tree(GameObject& go);
     void sweep();
+    void sweep_behaviours();
     void unload_scene();
 
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
-    std::vector<Behaviour*> behaviours_;  // creation order; nulls swept at end of frame
+    std::vector<Behaviour*> behaviours_;  // creation order; the destroyed swept at end of frame
+    // Per behaviour (same index): the steps it takes now, i.e. its class's
+    // steps while started and live, else 0. Frame passes scan this dense list.
+    std::vector<unsigned char> step_bits_;
     std::vector<Behaviour*> start_queue_;
     std::vector<Component*> wake_queue_;  // components waiting for their batch to close
     int batch_depth_ = 0;

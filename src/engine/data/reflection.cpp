@@ -2,6 +2,7 @@
 
 #include "engine/core/transform.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -35,8 +36,10 @@ json FieldCodec<glm::quat>::write(const glm::quat& q, DumpContext& ctx) {
     return FieldCodec<glm::vec3>::write(euler_from_quat(q), ctx);
 }
 
-void FieldTable::read_all(void* owner, const json& j, LoadContext& ctx) const {
+void FieldTable::read_all(void* owner, const json& j, LoadContext& ctx,
+                          std::initializer_list<std::string_view> skip) const {
     for (auto it = j.begin(); it != j.end(); ++it) {
+        if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
         const FieldInfo* f = find(it.key());
         if (!f) {
             std::string known;

@@ -311,7 +311,9 @@ struct FieldTable {
     }
     // Reads every member of a JSON object onto `owner`: an unknown key or a
     // bad value throws FieldError naming the field.
-    void read_all(void* owner, const json& j, LoadContext& ctx) const;
+    // Keys listed in `skip` are left to the caller.
+    void read_all(void* owner, const json& j, LoadContext& ctx,
+                  std::initializer_list<std::string_view> skip = {}) const;
     json write_all(const void* owner, DumpContext& ctx) const;
 };
 

@@ -133,34 +133,50 @@ private:
         throw DataError(msg + what);
     }
 
-    static const json* member(const json& o, const char* key) {
-        auto it = o.find(key);
-        return it == o.end() ? nullptr : &*it;
+    // The members of one object description, found in a single pass.
+    struct ObjectKeys {
+        const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr,
+                   *position = nullptr, *rotation = nullptr, *scale = nullptr,
+                   *components = nullptr, *children = nullptr;
+    };
+
+    static const json** slot_for(ObjectKeys& k, const std::string& key) {
+        switch (key.size()) {
+        case 3: return key == "tag" ? &k.tag : nullptr;
+        case 4: return key == "name" ? &k.name : nullptr;
+        case 5: return key == "layer" ? &k.layer : key == "scale" ? &k.scale : nullptr;
+        case 6: return key == "active" ? &k.active : nullptr;
+        case 8: return key == "position" ? &k.position : key == "rotation" ? &k.rotation
+                     : key == "children" ? &k.children : nullptr;
+        case 10: return key == "components" ? &k.components : nullptr;
+        default: return nullptr;
+        }
     }
 
     template <class V>
-    void read_member(const json& o, const char* key, V& out, const std::string& path) {
-        if (const json* j = member(o, key)) {
-            try {
-                FieldCodec<V>::read(*j, out, *this);
-            } catch (const FieldError& e) {
-                fail(path, std::string(key) + ": " + e.what());
-            }
+    void read_value(const json* j, const char* key, V& out, const std::string& path) {
+        if (!j) return;
+        try {
+            FieldCodec<V>::read(*j, out, *this);
+        } catch (const FieldError& e) {
+            fail(path, std::string(key) + ": " + e.what());
         }
     }
 
     GameObject& create_object(const json& o, Transform* parent, const std::string& parent_path) {
         if (!o.is_object()) fail(parent_path, "expected an object description, got " + detail::short_json(o));
+        ObjectKeys k;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const json** slot = slot_for(k, it.key());
+            if (!slot)
+                fail(parent_path.empty() ? o.value("name", std::string("?")) : parent_path + "/" + o.value("name", std::string("?")),
+                     "unknown key \"" + it.key() + "\" (keys: name, tag, layer, active, "
+                     "position, rotation, scale, components, children)");
+            *slot = &it.value();
+        }
         std::string name = "GameObject";
-        read_member(o, "name", name, parent_path.empty() ? "?" : parent_path + "/?");
+        read_value(k.name, "name", name, parent_path.empty() ? "?" : parent_path + "/?");
         const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
-        static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                      "scale", "components", "children"};
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (std::find_if(std::begin(known), std::end(known),
-                             [&](const char* k) { return it.key() == k; }) == std::end(known))
-                fail(path, "unknown key \"" + it.key() + "\" (keys: name, tag, layer, active, "
-                           "position, rotation, scale, components, children)");
 
         GameObject& go = world_.create(name, parent);
         if (parent_path.empty()) roots_.push_back(&go);
@@ -170,12 +186,12 @@ private:
         glm::vec3 pos{0}, scale{1};
         glm::quat rot{1, 0, 0, 0};
         object_path_ = path;
-        read_member(o, "tag", tag, path);
-        read_member(o, "layer", layer, path);
-        read_member(o, "active", active, path);
-        read_member(o, "position", pos, path);
-        read_member(o, "rotation", rot, path);
-        read_member(o, "scale", scale, path);
+        read_value(k.tag, "tag", tag, path);
+        read_value(k.layer, "layer", layer, path);
+        read_value(k.active, "active", active, path);
+        read_value(k.position, "position", pos, path);
+        read_value(k.rotation, "rotation", rot, path);
+        read_value(k.scale, "scale", scale, path);
         if (layer < 0 || layer > 31) fail(path, "layer: expected 0..31, got " + std::to_string(layer));
         go.set_tag(tag);
         go.set_layer(layer);
@@ -184,13 +200,13 @@ private:
         go.transform().set_local_scale(scale);
         if (!active) go.set_active(false);
 
-        if (const json* comps = member(o, "components")) {
-            if (!comps->is_array()) fail(path, "components: expected an array");
-            for (const json& c : *comps) add_component(go, c, path);
+        if (k.components) {
+            if (!k.components->is_array()) fail(path, "components: expected an array");
+            for (const json& c : *k.components) add_component(go, c, path);
         }
-        if (const json* kids = member(o, "children")) {
-            if (!kids->is_array()) fail(path, "children: expected an array");
-            for (const json& k : *kids) create_object(k, &go.transform(), path);
+        if (k.children) {
+            if (!k.children->is_array()) fail(path, "children: expected an array");
+            for (const json& child : *k.children) create_object(child, &go.transform(), path);
         }
         return go;
     }
@@ -203,19 +219,14 @@ private:
         if (!type) fail(path, "unknown component type '" + type_name + "'");
         std::unique_ptr<Component> comp = type->create();
         Component& added = go.add_component(std::move(comp));
-        json values = c;
-        values.erase("type");
-        bool enabled = true;
-        if (auto it = values.find("enabled"); it != values.end()) {
+        if (auto it = c.find("enabled"); it != c.end()) {
             if (!it->is_boolean()) fail(path, type_name + ": enabled: expected true or false");
-            enabled = it->get<bool>();
-            values.erase(it);
+            if (!it->get<bool>()) added.set_enabled(false);
         }
-        if (!enabled) added.set_enabled(false);
         component_ = type_name;
         try {
-            if (const FieldTable* table = fields_of(*type)) table->read_all(&added, values, *this);
-            else if (!values.empty()) throw FieldError("this type has no fields");
+            if (const FieldTable* table = fields_of(*type)) table->read_all(&added, c, *this, {"type", "enabled"});
+            else if (c.size() > (c.contains("enabled") ? 2u : 1u)) throw FieldError("this type has no fields");
         } catch (const FieldError& e) {
             fail(path, type_name + ": " + e.what());
         }

@@ -1,0 +1,81 @@
+#include "engine/app/runner.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/data/asset_root.h"
+#include "engine/data/scene_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace ff {
+
+namespace {
+
+int fail(const std::string& reason) {
+    std::fprintf(stderr, "flagfront: %s\n", reason.c_str());
+    return 2;
+}
+
+bool write_dump(const World& world, const std::string& path) {
+    std::ofstream out(path);
+    if (!out) return false;
+    out << dump_scene(world).dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+// Runs frames until the options' limit (forever without one).
+void run_headless(World& world, const Options& o, const AppHooks& hooks) {
+    const float step = static_cast<float>(o.step);
+    for (long long frame = 0;; ++frame) {
+        if (o.frames && frame >= *o.frames) break;
+        if (o.seconds && world.time.unscaled_time() + 1e-9 >= *o.seconds) break;
+        if (hooks.before_frame) hooks.before_frame(world);
+        world.step(step);
+    }
+}
+
+} // namespace
+
+int run_game(const Options& o, const AppHooks& hooks) {
+    if (o.log) log::to_stdout();
+    if (o.seed) random().set_seed(*o.seed);
+
+    register_engine_types();
+    if (hooks.register_types) hooks.register_types();
+    install_object_copier();
+
+    World world;
+    world.time.platform = "desktop";
+    std::shared_ptr<SceneList> scenes;
+    try {
+        scenes = std::make_shared<SceneList>(asset_root() / "scenes");
+    } catch (const DataError& e) {
+        return fail(e.what());
+    }
+    world.set_scene_source(scenes);
+    int first = 0;
+    if (!o.scene.empty()) {
+        first = scenes->index_of(o.scene);
+        if (first < 0) return fail("--scene: no scene named '" + o.scene + "' in scenes/build.json");
+    }
+    if (scenes->count() == 0) return fail("scenes/build.json lists no scene");
+
+    try {
+        if (hooks.before_first_scene) hooks.before_first_scene(world, o);
+        world.load_scene_now(first);
+        if (o.headless) {
+            run_headless(world, o, hooks);
+        } else {
+            return fail("a window needs the renderer, which this build lacks; use --headless");
+        }
+    } catch (const DataError& e) {
+        return fail(e.what());
+    }
+    if (!o.dump.empty() && !write_dump(world, o.dump)) return fail("--dump: cannot write '" + o.dump + "'");
+    return 0;
+}
+
+void register_engine_types() {}
+
+} // namespace ff
