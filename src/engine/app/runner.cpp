@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/scene_file.h"
+#include "engine/prefs/pref_store.h"
 
 #include <cstdio>
 #include <fstream>
@@ -41,6 +42,7 @@ int run_game(const Options& o, const AppHooks& hooks) {
     if (o.log) log::to_stdout();
     if (o.seed) random().set_seed(*o.seed);
 
+    open_prefs(o.prefs.empty() ? default_prefs_path() : std::filesystem::path(o.prefs));
     register_engine_types();
     if (hooks.register_types) hooks.register_types();
     install_object_copier();
