@@ -139,6 +139,17 @@ const UiDrawList& draw_list(World& world);
 // resize). Default 540 x 960 (headless runs).
 void set_screen_size(World& world, glm::ivec2 pixels);
 
+// ----- Labels standing in the world ---------------------------------------
+// Canvases in world-space mode (price tags over build sites) are listed in
+// screen pixels too, before (behind) every screen canvas, farthest first:
+// their corners go through the projector the renderer installs for the
+// world's main camera. Without one, world-space canvases are not listed.
+// The projector returns false for a point behind the camera; otherwise
+// `pixel` is the screen position (pixels, top-left origin) and `depth` the
+// distance along the camera's view direction (world units).
+using WorldProjector = std::function<bool(glm::vec3 world_point, glm::vec2& pixel, float& depth)>;
+void set_world_projector(World& world, WorldProjector projector);
+
 // ----- Text measurement ----------------------------------------------------
 // The size in screen pixels that `utf8` takes at `font_size_px`, broken into
 // lines at `max_width_px` (<= 0: no wrapping). Installed by the renderer.
