@@ -1,0 +1,104 @@
+// The command line and the headless runner: bad arguments and bad scenes end
+// with exit code 2 and one line; a dump of a run loads again.
+
+#include "engine/app/command_line.h"
+#include "engine/app/runner.h"
+#include "engine/data/asset_root.h"
+#include "engine/data/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ff;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary assets folder with a build list and scenes, restored afterwards.
+class TempAssets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_root_ = asset_root();
+        dir_ = fs::temp_directory_path() / ("ff_app_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_ / "assets" / "scenes");
+        set_asset_root(dir_ / "assets");
+    }
+    void TearDown() override {
+        set_asset_root(old_root_);
+        fs::remove_all(dir_);
+    }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(dir_ / "assets" / rel) << text;
+    }
+    Options headless(std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--headless", "--prefs", (dir_ / "prefs.db").string()});
+        return parse_command_line(extra);
+    }
+    fs::path dir_;
+    fs::path old_root_;
+};
+
+} // namespace
+
+TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--frames", "ten"}, "--frames: expected a whole number >= 0, got 'ten'"},
+        {{"--frames"}, "--frames: missing a frame count"},
+        {{"--seconds", "-1"}, "--seconds: expected a number of seconds >= 0, got '-1'"},
+        {{"--channel", "APPLE"}, "--channel: expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got 'APPLE'"},
+        {{"--size", "540by960"}, "--size: expected WIDTHxHEIGHT in pixels (64..8192), got '540by960'"},
+        {{"--frames", "3", "--seconds", "2"}, "--frames and --seconds: give one of them"},
+        {{"--warp"}, "unknown argument '--warp' (see --help)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);
+    const Options ok = parse_command_line({"--headless", "--seconds", "6", "--seed", "42", "--size", "720x1280",
+                                           "--channel", "OPPO", "--step", "0.02"});
+    EXPECT_EQ(ok.error, "");
+    EXPECT_EQ(*ok.seconds, 6.0);
+    EXPECT_EQ(*ok.seed, 42u);
+    EXPECT_EQ(ok.width, 720);
+    EXPECT_EQ(ok.channel, "OPPO");
+    EXPECT_EQ(ok.step, 0.02);
+}
+
+TEST_F(TempAssets, ABadSceneExitsWithTwo) {
+    write("scenes/build.json", R"({"scenes": ["Broken"]})");
+    write("scenes/Broken.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_game(headless({"--frames", "1"}), {}), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("scene Broken: object A: unknown component type 'NoSuchThing'"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+TEST_F(TempAssets, AMissingBuildListOrSceneExitsWithTwo) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_game(headless({"--frames", "1"}), {}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("build.json: cannot be opened"), std::string::npos);
+    write("scenes/build.json", R"({"scenes": ["Gone"]})");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_game(headless({"--frames", "1"}), {}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Gone.json: cannot be opened"), std::string::npos);
+}
+
+TEST_F(TempAssets, ADumpOfARunLoadsAgain) {
+    write("scenes/build.json", R"({"scenes": ["Small"]})");
+    write("scenes/Small.json", R"({"objects": [{"name": "Ground", "scale": [10, 1, 10],
+        "children": [{"name": "Marker", "position": [1, 2, 3], "rotation": [0, 45, 0]}]}]})");
+    const fs::path dump = dir_ / "dump.json";
+    ASSERT_EQ(run_game(headless({"--frames", "5", "--dump", dump.string()}), {}), 0);
+    const json first = read_json_file(dump);
+    EXPECT_EQ(first["objects"][0]["children"][0]["name"], "Marker");
+
+    write("scenes/build.json", R"({"scenes": ["Again"]})");
+    fs::copy_file(dump, dir_ / "assets" / "scenes" / "Again.json");
+    const fs::path dump2 = dir_ / "dump2.json";
+    ASSERT_EQ(run_game(headless({"--frames", "5", "--dump", dump2.string()}), {}), 0);
+    EXPECT_EQ(read_json_file(dump2), first);
+}
