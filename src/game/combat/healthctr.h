@@ -1,0 +1,21 @@
+#pragma once
+// healthctr: the hit points of a soldier, a tank or the commander.
+//
+// The owner sets the start value when it first runs, projectiles subtract
+// from it, the heal zone adds to the commander's, and each owner tests it
+// every frame and dies at 0 or less. It may go below 0; the holder itself
+// does nothing.
+
+#include "engine/core/behaviour.h"
+#include "engine/data/reflection.h"
+
+namespace ff {
+
+class healthctr : public Behaviour {
+public:
+    int health = 0;
+
+    static void fields(FieldList<healthctr>& f) { f.field("health", &healthctr::health); }
+};
+
+} // namespace ff
