@@ -1,0 +1,36 @@
+#include "engine/anim/anim_types.h"
+
+#include "engine/anim/animator.h"
+#include "engine/data/asset_root.h"
+#include "engine/data/reflection.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace ff {
+
+namespace {
+json read_asset_json(const std::string& path) {
+    std::filesystem::path file = asset_root() / path;
+    if (file.extension() != ".json") file += ".json";
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(file.string() + " is not valid JSON: " + e.what());
+    }
+}
+} // namespace
+
+void register_anim_types() {
+    register_component<Animator>("Animator");
+    assets::register_loader<AnimatorController>("animator controller", [](const std::string& path) {
+        return AnimatorController::from_json(read_asset_json(path));
+    });
+    assets::register_loader<AnimationClip>("animation clip", [](const std::string& path) {
+        return AnimationClip::from_json(read_asset_json(path));
+    });
+}
+
+} // namespace ff

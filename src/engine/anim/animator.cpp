@@ -1,0 +1,118 @@
+#include "engine/anim/animator.h"
+
+#include "engine/anim/animation_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+namespace ff {
+
+namespace {
+const std::string kNoState;
+} // namespace
+
+const std::string& Animator::current_state() const {
+    bind();
+    return state_ ? state_->name : kNoState;
+}
+
+float Animator::state_time() const {
+    bind();
+    return time_;
+}
+
+bool Animator::state_finished() const {
+    bind();
+    return state_ && !state_->clip->loop && time_ >= state_->clip->length;
+}
+
+void Animator::play(std::string_view name) {
+    bind();
+    if (state_ && state_->name == name) return;
+    if (!bound_) {
+        if (!warned_no_controller_)
+            log::warning("animator: " + describe() + " has no animator controller; state '" + std::string(name) +
+                         "' ignored");
+        warned_no_controller_ = true;
+        return;
+    }
+    const AnimatorController::State* s = bound_->find(name);
+    if (!s) {
+        if (bound_->first_warning("state " + std::string(name)))
+            log::warning("animator: " + describe() + ": no state '" + std::string(name) +
+                         "' in animator controller '" + bound_->path + "'; ignored");
+        return;
+    }
+    enter(*s);
+}
+
+// Follows a change of `controller`: the new one starts in its default state.
+void Animator::bind() const {
+    if (controller.get() == bound_.get()) return;
+    bound_ = controller;
+    state_ = nullptr;
+    time_ = 0;
+    targets_.clear();
+    if (bound_)
+        if (const AnimatorController::State* s = bound_->find(bound_->default_state)) enter(*s);
+}
+
+void Animator::enter(const AnimatorController::State& state) const {
+    state_ = &state;
+    time_ = 0;
+    fresh_ = true;
+    targets_.clear();
+    for (const AnimationTrack& track : state.clip->tracks) {
+        Transform* t = track.path.empty() ? &transform() : transform().find(track.path);
+        if (!t && bound_->first_warning("path " + state.name + " " + track.path))
+            log::warning("animator: " + describe() + ": state '" + state.name + "' of animator controller '" +
+                         bound_->path + "' animates '" + track.path + "', which is not a child; track skipped");
+        targets_.emplace_back(t);
+    }
+}
+
+void Animator::advance(float dt) {
+    bind();
+    if (!state_) return;
+    if (fresh_)
+        fresh_ = false;
+    else
+        time_ += dt * speed;
+    apply();
+}
+
+void Animator::apply() const {
+    const AnimationClip& clip = *state_->clip;
+    const float t = clip.clip_time(time_);
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        Transform* x = targets_[i].get();
+        if (!x) continue;
+        const AnimationTrack& track = clip.tracks[i];
+        if (!track.position.empty()) x->set_local_position(AnimationClip::sample(track.position, t));
+        if (!track.rotation.empty()) x->set_local_rotation(quat_from_euler(AnimationClip::sample(track.rotation, t)));
+        if (!track.scale.empty()) x->set_local_scale(AnimationClip::sample(track.scale, t));
+    }
+}
+
+void Animator::on_enable() {
+    system_ = &world().system<AnimationSystem>();
+    system_->animators_.push_back(this);
+    bind();
+}
+
+void Animator::on_disable() {
+    if (system_) std::erase(system_->animators_, this);
+    system_ = nullptr;
+}
+
+void Animator::fields(FieldList<Animator>& f) {
+    f.field("controller", &Animator::controller).field("speed", &Animator::speed);
+}
+
+void AnimationSystem::animation_step(float dt) {
+    for (Animator* a : animators_) a->advance(dt);
+}
+
+} // namespace ff
