@@ -4,6 +4,12 @@
 #include "engine/core/random.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/scene_file.h"
+#include "engine/app/demo_behaviours.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_types.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_types.h"
 #include "engine/prefs/pref_store.h"
 
 #include <cstdio>
@@ -64,6 +70,11 @@ int run_game(const Options& o, const AppHooks& hooks) {
     if (scenes->count() == 0) return fail("scenes/build.json lists no scene");
 
     try {
+        // Engine systems the whole run needs, before any scene object asks.
+        world.system<AudioSystem>().use_silent(o.headless);
+        Input& input = world.system<Input>();
+        if (!o.input.empty()) input.play_script(InputScript::load(o.input));
+        if (!o.record.empty()) input.start_recording(o.record);
         if (hooks.before_first_scene) hooks.before_first_scene(world, o);
         world.load_scene_now(first);
         if (o.headless) {
@@ -74,10 +85,19 @@ int run_game(const Options& o, const AppHooks& hooks) {
     } catch (const DataError& e) {
         return fail(e.what());
     }
+    if (!o.record.empty()) world.system<Input>().stop_recording();
     if (!o.dump.empty() && !write_dump(world, o.dump)) return fail("--dump: cannot write '" + o.dump + "'");
     return 0;
 }
 
-void register_engine_types() {}
+void register_engine_types() {
+    static const bool once = [] {
+        register_input_types();
+        register_audio_types();
+        register_demo_types();
+        return true;
+    }();
+    (void)once;
+}
 
 } // namespace ff

@@ -102,3 +102,20 @@ TEST_F(TempAssets, ADumpOfARunLoadsAgain) {
     ASSERT_EQ(run_game(headless({"--frames", "5", "--dump", dump2.string()}), {}), 0);
     EXPECT_EQ(read_json_file(dump2), first);
 }
+
+TEST_F(TempAssets, AnInputScriptReplaysToTheSameDump) {
+    write("scenes/build.json", R"({"scenes": ["Walk"]})");
+    write("scenes/Walk.json", R"({"objects": [{"name": "Walker", "components": [{"type": "DemoMover", "speed": 3}]}]})");
+    write("walk.txt", "# walk forward, then right\n0.10 stick 0 1\n1.10 stick 1 0\n1.60 stick 0 0\n");
+    const std::string script = (dir_ / "assets" / "walk.txt").string();
+    json dumps[2];
+    for (json& d : dumps) {
+        const fs::path file = dir_ / "walk_dump.json";
+        ASSERT_EQ(run_game(headless({"--seconds", "3", "--seed", "5", "--input", script, "--dump", file.string()}), {}), 0);
+        d = read_json_file(file);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    const json& pos = dumps[0]["objects"][0]["position"];
+    EXPECT_NEAR(pos[0].get<float>(), 1.5f, 0.06f);  // 0.5 s right at 3 m/s
+    EXPECT_NEAR(pos[2].get<float>(), 3.0f, 0.06f);  // 1 s forward
+}

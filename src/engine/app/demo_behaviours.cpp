@@ -1,0 +1,25 @@
+#include "engine/app/demo_behaviours.h"
+
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+
+namespace ff {
+
+void DemoMover::update() {
+    const glm::vec2 stick = world().system<Input>().joystick();
+    const float dt = world().time.delta_time();
+    transform().translate(glm::vec3(stick.x, 0, stick.y) * speed * dt);
+}
+
+void DemoSpinner::update() {
+    const float dt = world().time.delta_time();
+    transform().set_rotation(glm::angleAxis(glm::radians(degrees_per_second * dt), glm::vec3(0, 1, 0)) *
+                             transform().rotation());
+}
+
+void register_demo_types() {
+    register_component<DemoMover>("DemoMover");
+    register_component<DemoSpinner>("DemoSpinner");
+}
+
+} // namespace ff
