@@ -36,7 +36,7 @@ class AudioSource : public Component {
 public:
     std::shared_ptr<AudioClip> clip;  // what play() sounds; a change takes effect at the next play()
     float volume = 1;                 // 0 .. 1
-    float pitch = 1;                  // playback rate: 2 is twice as fast (an octave up); <= 0 holds
+    float pitch = 1;                  // playback rate: 2 is twice as fast (an octave up); <= 0 holds, silent
     bool mute = false;                // silent, still playing and advancing
     bool loop = false;                // wrap at the clip's end instead of stopping
     bool play_on_awake = true;        // play each time the source becomes enabled

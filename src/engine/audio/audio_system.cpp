@@ -87,7 +87,7 @@ void AudioSystem::animation_step(float /*scaled dt*/) {
         st.clip = &s->sounding_;
         st.playing = s->playing_;
         st.time = s->time_;
-        st.gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);
+        st.gain = (s->mute || s->pitch <= 0) ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);  // pitch <= 0 holds, silent
         st.pitch = s->pitch;
         st.loop = s->loop;
         st.starts = s->starts_;
