@@ -1,8 +1,9 @@
 #pragma once
 // Input: this frame's keyboard, pointer and joystick state of one World.
 //
-//   Input& in = world.system<Input>();       // the app makes it first, so its
-//                                            // input_step runs before the others
+//   Input& in = world.system<Input>();       // made before any system that reads
+//                                            // it in its own input_step (systems
+//                                            // step in the order they were made)
 //   if (in.key_down(key::escape)) ...        // went down in this frame
 //   glm::vec2 stick = in.joystick();          // (x, y), each -1 .. 1
 //   if (in.pointer_pressed()) ... in.pointer_position() ...
