@@ -49,4 +49,11 @@ JavaInterop* java();
 // Installs (or, with nullptr, removes) the interop. Main thread only.
 void set_java(std::unique_ptr<JavaInterop> interop);
 
+// ===== Helpers shared by the implementations ================================
+
+// The JNI signature of a void method taking `args`: "(Ljava/lang/String;I)V".
+std::string jni_signature(const std::vector<JavaArg>& args);
+// One call as a log line shows it: showToast("广告加载失败"), showRewardVideo(3).
+std::string describe_call(const std::string& method, const std::vector<JavaArg>& args);
+
 } // namespace ff::platform
