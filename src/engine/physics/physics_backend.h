@@ -1,0 +1,145 @@
+#pragma once
+// Internal to the physics module: the Bullet side of a PhysicsWorld. Only the
+// physics .cpp files include this header; game code never sees a Bullet type.
+//
+// Every collider taking part owns one Slot: its Bullet shape and collision
+// object, the pose and sizes last taken from its transform and fields, and its
+// world-space shape for queries. A live Rigidbody owns one BodyRecord. A slot
+// is in one of three modes:
+//   Static    no body: a fixed object that sync moves when its transform moves
+//   Follower  part of a body but not its simulated shape: moved to its
+//             transform (kinematic bodies, triggers and extra colliders)
+//   Dynamic   the simulated shape of a dynamic body (a btRigidBody)
+// Bullet objects carry their slot index as user index. Structural changes
+// (modes, shapes, layers) remove and re-add the object, which also drops its
+// Bullet pairs; touching pairs are tracked here by collider creation order, so
+// that re-adding causes no spurious enter or exit.
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/query_shapes.h"
+#include "engine/physics/physics_settings.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace ff {
+
+using physics_detail::Pose;
+using physics_detail::ShapeDims;
+using physics_detail::WorldShape;
+
+enum class SlotMode { Static, Follower, Dynamic };
+
+struct Slot {
+    Collider* collider = nullptr;  // nullptr: a free slot
+    uint64_t serial = 0;           // the collider's creation order
+    uint64_t token = 0;            // this membership (a re-enabled collider gets a new one)
+    int body = -1;                 // BodyRecord index of the attached body
+    SlotMode mode = SlotMode::Static;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    // Taken from the collider at the last sync:
+    Pose pose;
+    uintptr_t chain = 0;
+    ShapeDims dims;
+    int layer = 0;
+    bool trigger = false;
+    WorldShape query;
+    glm::vec3 step_velocity{0};  // displacement over the last step / dt (non-dynamic slots)
+};
+
+struct BodyRecord {
+    Rigidbody* rb = nullptr;  // nullptr: a free record
+    int primary = -1;         // slot simulated as this body (dynamic bodies only)
+    // As bound into Bullet:
+    bool kinematic = false, gravity = false, freeze = true;
+    float mass = 1;
+    glm::vec3 pre_velocity{0};  // velocity given to the step
+    bool dynamic() const { return rb && !kinematic; }
+};
+
+// A pair of colliders whose shapes touch, by creation order (lo < hi).
+struct TouchingPair {
+    uint64_t lo_serial, hi_serial;
+    int lo, hi;  // slot indices
+    uint64_t lo_token, hi_token;
+    bool trigger;
+    int manifold;  // this step's Bullet manifold (valid until the events start)
+    auto key() const { return std::pair(lo_serial, hi_serial); }
+};
+
+struct ContactEvent {
+    TouchingPair pair;
+    Collision lo_side, hi_side;  // filled for collision enters
+};
+
+struct PhysicsWorld::Impl {
+    Impl(World& world, const PhysicsSettings& settings);
+    ~Impl();
+
+    // --- Membership (physics_world.cpp) ----------------------------------
+    void add_collider(Collider& c);
+    void remove_collider(Collider& c, bool world_teardown);
+    void add_body(Rigidbody& rb);
+    void remove_body(Rigidbody& rb, bool world_teardown);
+    int find_body(const Collider& c) const;  // nearest live body on its object or ancestors
+    int choose_primary(const BodyRecord& r) const;
+    void refresh_body(int record);
+    void reattach(int slot);
+    void bind(int slot);    // creates and adds the Bullet object for the slot's mode
+    void unbind(int slot);  // removes and frees it
+    void rebind(int slot) { unbind(slot); bind(slot); }
+    void rebind_all();
+
+    // --- Stepping (physics_world.cpp) --------------------------------------
+    void sync(bool stepping, float dt);
+    void ensure_synced();
+    void sync_bodies(float dt);
+    void write_back(float dt);
+    void step(float dt);
+
+    // --- Events (contact_events.cpp) -----------------------------------------
+    void find_contacts();
+    void send_events();
+    void forget_pairs_of(uint64_t serial);
+    bool alive(int slot, uint64_t token) const;
+    glm::vec3 velocity_of(int slot) const;
+
+    // --- Queries (physics_queries.cpp) ---------------------------------------
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 dir, float max_distance, LayerMask mask,
+                                      QueryTriggers triggers);
+    void overlap_sphere(glm::vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
+                        std::vector<Collider*>& out);
+
+    bool layers_collide(int a, int b) const { return settings.collide(a, b); }
+
+    World& world;
+    PhysicsSettings settings;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<Slot> slots;
+    std::vector<int> free_slots;
+    std::vector<BodyRecord> bodies;
+    std::vector<int> free_bodies;
+    size_t live_slots = 0, live_bodies = 0;
+
+    std::vector<TouchingPair> touching, found;  // sorted by key
+    std::vector<ContactEvent> trigger_enters, trigger_exits, collision_enters;
+    std::vector<std::pair<uint64_t, int>> query_scratch;
+
+    uint64_t next_token = 0;
+    int64_t synced_frame = -1;  // frame of the last full sync
+    bool stale = true;          // a physics step moved things since
+    bool layers_dirty = false;  // the matrix changed: rebind everything
+};
+
+} // namespace ff

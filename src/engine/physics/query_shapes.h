@@ -1,0 +1,66 @@
+#pragma once
+// Internal to the physics module (no game code includes it): a collider's
+// shape in world space, computed from its fields and its transform, and the
+// exact ray and sphere tests that queries run on it.
+
+#include "engine/physics/collider.h"
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <optional>
+
+namespace ff {
+class Transform;
+}
+
+namespace ff::physics_detail {
+
+// World pose of a transform: position, rotation and lossy scale, in one walk
+// up the parent chain (the same arithmetic as Transform's own accessors).
+struct Pose {
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1};
+    bool operator==(const Pose&) const = default;
+};
+// `chain` receives a fingerprint of the ancestors, so a re-parenting shows.
+Pose world_pose(const Transform& t, uintptr_t& chain);
+
+enum class ShapeKind { Box, Sphere, Capsule };
+
+// A collider's shape after scaling, relative to its object's pose.
+struct ShapeDims {
+    ShapeKind kind = ShapeKind::Box;
+    glm::vec3 half_extents{0.5f};  // box
+    float radius = 0;              // sphere, capsule
+    float half_segment = 0;        // capsule: centre to an end's sphere centre
+    int axis = 1;                  // capsule: 0 x, 1 y, 2 z (local)
+    glm::vec3 offset{0};           // scaled `center`, in the object's rotated frame
+    bool operator==(const ShapeDims&) const = default;
+};
+// Sizes are kept at least 1 mm so that no shape degenerates.
+ShapeDims shape_dims(const Collider& c, glm::vec3 lossy_scale);
+
+struct WorldShape {
+    ShapeKind kind = ShapeKind::Box;
+    glm::vec3 center{0};
+    glm::mat3 axes{1};              // columns: the shape's local x, y, z (unit)
+    glm::vec3 half_extents{0};      // box
+    float radius = 0;               // sphere, capsule
+    glm::vec3 half_segment{0};      // capsule: centre to one end's sphere centre
+};
+WorldShape world_shape(const ShapeDims& d, const Pose& p);
+
+struct RayShapeHit {
+    float distance;
+    glm::vec3 normal;
+};
+// Where a ray (unit `dir`) first enters the shape within `max_distance`;
+// nothing when the origin is inside the shape.
+std::optional<RayShapeHit> ray_hit(const WorldShape& s, glm::vec3 origin, glm::vec3 dir,
+                                   float max_distance);
+// Whether the shape and a sphere touch (contact at the surface counts).
+bool sphere_touches(const WorldShape& s, glm::vec3 center, float radius);
+
+} // namespace ff::physics_detail
