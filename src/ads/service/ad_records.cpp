@@ -1,0 +1,90 @@
+#include "ads/service/ad_records.h"
+
+#include "engine/data/asset_root.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& chosen_root() {
+    static fs::path root;
+    return root;
+}
+
+// Records hold no references to objects or templates.
+class RecordContext : public ff::LoadContext {
+public:
+    void defer_object(const std::string&, std::function<void(ff::GameObject&)>) override {
+        throw ff::FieldError("records hold no object references");
+    }
+    ff::TemplateRef template_named(const std::string&) override {
+        throw ff::FieldError("records hold no templates");
+    }
+};
+
+} // namespace
+
+fs::path ad_data_root() {
+    if (!chosen_root().empty()) return chosen_root();
+    return ff::asset_root() / "Resources";
+}
+
+void set_ad_data_root(fs::path root) { chosen_root() = std::move(root); }
+
+namespace ad_records_detail {
+
+std::vector<RecordFile> read_folder(const std::string& folder) {
+    std::vector<RecordFile> out;
+    const fs::path dir = ad_data_root() / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    for (const fs::path& p : files) {
+        RecordFile f;
+        f.file = folder + "/" + p.filename().string();
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            f.error = "cannot be read";
+        } else {
+            f.doc = nlohmann::json::parse(text.str(), nullptr, false);
+            if (f.doc.is_discarded()) f.error = "not valid JSON";
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::vector<std::string> read_members(const nlohmann::json& doc, const ff::FieldTable& table,
+                                      void* record) {
+    std::vector<std::string> errors;
+    if (!doc.is_object()) {
+        errors.push_back("expected an object of fields, got " + ff::detail::short_json(doc));
+        return errors;
+    }
+    RecordContext ctx;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const ff::FieldInfo* f = table.find(it.key());
+        if (!f) {
+            errors.push_back("field " + it.key() + ": no such field");
+            continue;
+        }
+        try {
+            f->read(record, it.value(), ctx);
+        } catch (const ff::FieldError& e) {
+            errors.push_back("field " + f->name + ": " + e.what());
+        }
+    }
+    return errors;
+}
+
+} // namespace ad_records_detail

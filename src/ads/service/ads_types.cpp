@@ -1,0 +1,12 @@
+#include "ads/service/ads_types.h"
+
+#include "ads/service/kvx_bridge.h"
+#include "ads/service/kvx_config.h"
+#include "ads/service/vanto_ad_manager.h"
+#include "engine/data/reflection.h"
+
+void register_ads_types() {
+    ff::register_component<VantoAdManager>("VantoAdManager");
+    ff::register_component<KVXBridge>("KVXBridge");
+    ff::register_component<Assets::BuildTools::KVXConfig>("KVXConfig");
+}

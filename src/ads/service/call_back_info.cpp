@@ -1,0 +1,21 @@
+#include "ads/service/call_back_info.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string member_text(const nlohmann::json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return it->dump();
+    return {};
+}
+
+} // namespace
+
+std::optional<CallBackInfo> CallBackInfo::parse(const std::string& json_text) {
+    const nlohmann::json j = nlohmann::json::parse(json_text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return CallBackInfo{member_text(j, "type"), member_text(j, "param"), member_text(j, "msg")};
+}

@@ -1,0 +1,27 @@
+#include "ads/service/kvx_show_ad.h"
+
+const char* show_ad_type_name(ShowAdType t) {
+    for (auto& [value, name] : ff::EnumNames<ShowAdType>::values)
+        if (value == t) return name;
+    return "unknown";
+}
+
+void KVXShowAD::fields(ff::FieldList<KVXShowAD>& f) {
+    f.field("isFirst", &KVXShowAD::isFirst)
+        .field("isInterval", &KVXShowAD::isInterval)
+        .field("interval", &KVXShowAD::interval)
+        .field("showAdType", &KVXShowAD::showAdType)
+        .field("stopInterval", &KVXShowAD::stopInterval)
+        .field("param", &KVXShowAD::param)
+        .field("isPause", &KVXShowAD::isPause)
+        .field("isCD", &KVXShowAD::isCD)
+        .field("CDTime", &KVXShowAD::CDTime)
+        .field("stopCDTime", &KVXShowAD::stopCDTime)
+        .field("isDealyTime", &KVXShowAD::isDealyTime)
+        .field("delayTime", &KVXShowAD::delayTime)
+        .field("isRefresh", &KVXShowAD::isRefresh)
+        .field("refreshTime", &KVXShowAD::refreshTime)
+        .field("isRemoveKey", &KVXShowAD::isRemoveKey)
+        .field("removeKey", &KVXShowAD::removeKey)
+        .field("key", &KVXShowAD::key);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Placement rules: one record per placement key, naming the advert operation
+// the key triggers and the counters and timers that decide when it is really
+// carried out. Stored one record per JSON file under Resources/Ad/Req/<store>
+// (docs/ad-data.md). Counts are numbers of calls; times are whole seconds of
+// scaled game time. The loaded records are shared: the request pipeline works
+// on a private copy per placement key.
+
+#include "engine/data/reflection.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+// The advert operation a rule triggers.
+enum class ShowAdType : int32_t {
+    showBanner = 0,
+    closeBanner = 1,
+    showNativeBanner = 2,
+    closeNativeBanner = 3,
+    showInterstitialAd = 4,
+    showRewardVideo = 5,           // the caller's action runs when the video was watched to the end
+    showNativeInterstitialAd = 6,  // the caller's action runs when it closes or fails
+    showSplashAd = 7,              // no SDK call
+    showNativePatch = 8,
+    closeNativePatch = 9,
+};
+
+template <>
+struct ff::EnumNames<ShowAdType> {
+    static constexpr std::array<std::pair<ShowAdType, const char*>, 10> values{{
+        {ShowAdType::showBanner, "showBanner"},
+        {ShowAdType::closeBanner, "closeBanner"},
+        {ShowAdType::showNativeBanner, "showNativeBanner"},
+        {ShowAdType::closeNativeBanner, "closeNativeBanner"},
+        {ShowAdType::showInterstitialAd, "showInterstitialAd"},
+        {ShowAdType::showRewardVideo, "showRewardVideo"},
+        {ShowAdType::showNativeInterstitialAd, "showNativeInterstitialAd"},
+        {ShowAdType::showSplashAd, "showSplashAd"},
+        {ShowAdType::showNativePatch, "showNativePatch"},
+        {ShowAdType::closeNativePatch, "closeNativePatch"},
+    }};
+};
+
+// The operation's name ("showRewardVideo"), also the Java method it calls.
+const char* show_ad_type_name(ShowAdType t);
+
+struct KVXShowAD {
+    bool isFirst = true;        // false: the key's first call in a run shows nothing
+    bool isInterval = false;    // after a show, swallow the next `interval` calls
+    int32_t interval = 0;
+    ShowAdType showAdType = ShowAdType::showBanner;
+    bool stopInterval = false;  // the first call that finds the count run out ends the counting
+    int32_t param = 0;          // slot number passed to the SDK
+    bool isPause = false;       // game time scale 0 while the request runs
+    bool isCD = false;          // after a show, refuse requests for CDTime seconds
+    int32_t CDTime = 0;
+    bool stopCDTime = false;    // the first request after a cool-down ends the cool-down checks
+    bool isDealyTime = false;   // make the request only after delayTime seconds
+    int32_t delayTime = 0;
+    bool isRefresh = false;     // request the key again by itself every refreshTime seconds
+    int32_t refreshTime = 0;
+    bool isRemoveKey = false;   // this key's request stops the refresh of removeKey
+    std::string removeKey;
+    std::string key;            // the placement key answered (exact text)
+
+    static void fields(ff::FieldList<KVXShowAD>& f);
+};
