@@ -13,6 +13,7 @@
 #include "engine/ui/toast.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace ff {
 
@@ -35,10 +36,46 @@ struct Clip {
     }
 };
 
-// One element reached by the walk: its object, its rect in pixels (valid
-// when `shown`), pixels per canvas unit there, and the clip it draws in.
+// The toolkit's components on one object, found in one pass by exact type
+// (a failed dynamic_cast costs a walk of the class tree with name compares,
+// and the walk below meets every component of every element each frame).
+// Types are compared by the identity of their type_info, which is one object
+// per type in a program linked as one binary (the engine is static
+// libraries). Classes derived from the toolkit's are not drawn. Enabled
+// state is left to the users.
+struct Parts {
+    RectTransform* rect = nullptr;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    Joystick* joystick = nullptr;
+    Mask* mask = nullptr;
+};
+
+Parts parts_of(const GameObject& go) {
+    Parts p;
+    const auto& all = go.components();
+    for (size_t i = 1; i < all.size(); ++i) {  // 0 is the Transform
+        Component* raw = all[i].get();
+        const std::type_info* t = &typeid(*raw);
+        if (t == &typeid(RectTransform)) p.rect = static_cast<RectTransform*>(raw);
+        else if (t == &typeid(Image)) p.image = static_cast<Image*>(raw);
+        else if (t == &typeid(Text)) p.text = static_cast<Text*>(raw);
+        else if (t == &typeid(Button)) p.button = static_cast<Button*>(raw);
+        else if (t == &typeid(Joystick)) p.joystick = static_cast<Joystick*>(raw);
+        else if (t == &typeid(Mask)) p.mask = static_cast<Mask*>(raw);
+    }
+    return p;
+}
+
+bool on(const Component* c) { return c && c->enabled(); }
+
+// One element reached by the walk: its object and toolkit parts, its rect in
+// pixels (valid when `shown`), pixels per canvas unit there, and the clip it
+// draws in.
 struct Element {
     GameObject& object;
+    const Parts& parts;
     UiRect rect;
     float per_unit;
     bool shown;
@@ -48,28 +85,28 @@ struct Element {
 // Visits `go` and its active children depth first, parents before children
 // and siblings in order: the draw order, back to front.
 template <class Visit>
-void walk(GameObject& go, const RectPlacement& placement, const ui::ScreenMap& map, Clip clip, Visit& visit) {
+void walk(GameObject& go, const Parts& parts, const RectPlacement& placement, const ui::ScreenMap& map, Clip clip,
+          Visit& visit) {
     UiRect rect;
     float per_unit = 0;
     const bool shown = map.to_screen(placement.canvas_rect(), rect, per_unit);
-    visit(Element{go, rect, per_unit, shown, clip});
-    for (const auto& c : go.components())
-        if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->enabled()) {
-            clip = shown ? clip.narrowed(rect) : Clip{true, {}};
-            break;
-        }
+    visit(Element{go, parts, rect, per_unit, shown, clip});
+    if (on(parts.mask)) clip = shown ? clip.narrowed(rect) : Clip{true, {}};
     for (Transform* child_t : go.transform().children()) {
         GameObject& child = child_t->game_object();
         if (!child.active_self()) continue;
         const glm::vec2 scale(child_t->local_scale());
-        const RectTransform* rt = child.get_component<RectTransform>();
-        walk(child, rt ? ui::place_child(placement, *rt, scale) : ui::pass_through(placement, scale), map, clip, visit);
+        const Parts child_parts = parts_of(child);
+        walk(child, child_parts,
+             child_parts.rect ? ui::place_child(placement, *child_parts.rect, scale) : ui::pass_through(placement, scale),
+             map, clip, visit);
     }
 }
 
 template <class Visit>
 void walk_canvas(Canvas& canvas, UiSystem& ui, Visit& visit) {
-    walk(canvas.game_object(), ui::canvas_placement(canvas), ui::ScreenMap::of(canvas, ui), Clip{}, visit);
+    walk(canvas.game_object(), parts_of(canvas.game_object()), ui::canvas_placement(canvas),
+         ui::ScreenMap::of(canvas, ui), Clip{}, visit);
 }
 
 bool usable(const Canvas* c) {
@@ -117,30 +154,25 @@ UiSystem::Hit UiSystem::hit_at(glm::vec2 pixel) {
         const float scale = canvas->scale_factor();
         auto visit = [&](const Element& e) {
             if (!e.shown || !e.rect.contains(pixel) || !e.clip.contains(pixel)) return;
-            for (const auto& c : e.object.components()) {
-                if (!c->enabled()) continue;
-                auto* g = dynamic_cast<Graphic*>(c.get());
-                if ((g && g->raycast_target) || dynamic_cast<Joystick*>(c.get())) {
-                    hit.element = &e.object;
-                    hit.scale = scale;
-                    return;
-                }
+            const Parts& p = e.parts;
+            if ((on(p.image) && p.image->raycast_target) || (on(p.text) && p.text->raycast_target) ||
+                on(p.joystick)) {
+                hit.element = &e.object;
+                hit.scale = scale;
             }
         };
         walk_canvas(*canvas, *this, visit);
     }
     if (!hit.element) return hit;
     for (Transform* t = &hit.element->transform(); t; t = t->parent()) {
-        for (const auto& c : t->game_object().components()) {
-            if (!c->enabled()) continue;
-            if (auto* b = dynamic_cast<Button*>(c.get())) {
-                hit.button = b;
-                return hit;
-            }
-            if (auto* j = dynamic_cast<Joystick*>(c.get())) {
-                hit.joystick = j;
-                return hit;
-            }
+        const Parts p = parts_of(t->game_object());
+        if (on(p.button)) {
+            hit.button = p.button;
+            return hit;
+        }
+        if (on(p.joystick)) {
+            hit.joystick = p.joystick;
+            return hit;
         }
     }
     return hit;
@@ -222,8 +254,13 @@ const Sprite& joystick_knob() {
     return *s;
 }
 
-struct ListBuilder {
+} // namespace
+
+// Text runs are reused from frame to frame (their strings keep their
+// storage), so a steady interface allocates nothing once warmed up.
+struct UiSystem::ListBuilder {
     UiDrawList& list;
+    size_t& texts_used;
 
     void command(UiDrawCommand::Kind kind, uint32_t index, const Clip& clip) {
         list.commands.push_back(UiDrawCommand{kind, index, clip.on, clip.rect});
@@ -232,17 +269,19 @@ struct ListBuilder {
         command(UiDrawCommand::Kind::Quad, static_cast<uint32_t>(list.quads.size()), clip);
         list.quads.push_back(q);
     }
-    void text(UiTextRun&& t, const Clip& clip) {
-        command(UiDrawCommand::Kind::Text, static_cast<uint32_t>(list.texts.size()), clip);
-        list.texts.push_back(std::move(t));
+    // The next text run to fill in (its string keeps last frame's storage).
+    UiTextRun& text(const Clip& clip) {
+        command(UiDrawCommand::Kind::Text, static_cast<uint32_t>(texts_used), clip);
+        if (texts_used == list.texts.size()) list.texts.emplace_back();
+        return list.texts[texts_used++];
     }
 
     void image(const Image& img, const Element& e) {
-        if (const Mask* m = e.object.get_component<Mask>(); m && m->enabled() && !m->show_mask_graphic) return;
+        if (on(e.parts.mask) && !e.parts.mask->show_mask_graphic) return;
         UiQuad q;
         q.rect = e.rect;
         q.color = img.color;
-        if (const Button* b = e.object.get_component<Button>(); b && b->enabled())
+        if (const Button* b = e.parts.button; on(b))
             q.color *= !b->interactable ? b->disabled_tint : b->pressed() ? b->pressed_tint : glm::vec4(1);
         q.sprite = img.sprite.get();
         if (ui::apply_fill(q, img.fill_method, img.fill_origin, img.fill_amount)) quad(q, e.clip);
@@ -250,15 +289,14 @@ struct ListBuilder {
 
     void label(const Text& t, const Element& e) {
         if (t.text.empty()) return;
-        UiTextRun run;
-        run.utf8 = t.text;
+        UiTextRun& run = text(e.clip);
+        run.utf8.assign(t.text);
         run.rect = e.rect;
         run.font_size_px = t.font_size * e.per_unit;
         run.color = t.color;
         run.alignment = t.alignment;
         run.wrap = t.wrap;
         run.line_spacing = t.line_spacing;
-        text(std::move(run), e.clip);
     }
 
     void stick(const Joystick& j, const Element& e) {
@@ -271,41 +309,41 @@ struct ListBuilder {
         quad(UiQuad{{knob - range * 0.45f, knob + range * 0.45f}, j.knob_color, &joystick_knob()}, e.clip);
     }
 
+    // An object's picture, then its label, then its stick.
     void operator()(const Element& e) {
         if (!e.shown) return;
-        for (const auto& c : e.object.components()) {
-            if (!c->enabled()) continue;
-            if (auto* img = dynamic_cast<const Image*>(c.get())) image(*img, e);
-            else if (auto* t = dynamic_cast<const Text*>(c.get())) label(*t, e);
-            else if (auto* j = dynamic_cast<const Joystick*>(c.get())) stick(*j, e);
-        }
+        if (on(e.parts.image)) image(*e.parts.image, e);
+        if (on(e.parts.text)) label(*e.parts.text, e);
+        if (on(e.parts.joystick)) stick(*e.parts.joystick, e);
     }
 };
 
-} // namespace
-
 const UiDrawList& UiSystem::draw_list() {
-    list_.clear();
+    list_.quads.clear();
+    list_.commands.clear();
     list_.screen_size = screen_;
-    ListBuilder builder{list_};
+    texts_used_ = 0;
+    ListBuilder builder{list_, texts_used_};
 
-    // World-space canvases first, farthest first.
+    // World-space canvases first, farthest first (insertion sort: stable).
+    world_order_.clear();
     if (projector_) {
-        std::vector<std::pair<float, Canvas*>> far_first;
         for (Canvas* c : canvases_) {
             float depth = 0;
             if (usable(c) && c->render_mode == CanvasRenderMode::WorldSpace &&
                 ui::ScreenMap::of(*c, *this).depth(depth))
-                far_first.emplace_back(depth, c);
+                world_order_.emplace_back(depth, c);
         }
-        std::stable_sort(far_first.begin(), far_first.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (auto& [depth, c] : far_first) walk_canvas(*c, *this, builder);
+        for (size_t i = 1; i < world_order_.size(); ++i)
+            for (size_t k = i; k > 0 && world_order_[k - 1].first < world_order_[k].first; --k)
+                std::swap(world_order_[k - 1], world_order_[k]);
+        for (auto& [depth, c] : world_order_) walk_canvas(*c, *this, builder);
     }
 
     sort_canvases();
     for (Canvas* c : draw_order_) walk_canvas(*c, *this, builder);
-    append_toast();
+    append_toast(builder);
+    list_.texts.resize(texts_used_);
     return list_;
 }
 
@@ -325,7 +363,7 @@ const std::string* UiSystem::toast() const {
 // A dark box with white text, centred, its lower edge 140 px above the
 // screen's (sizes for a 540-pixel-wide portrait screen, scaled with the
 // shorter side); it fades out over its last quarter second.
-void UiSystem::append_toast() {
+void UiSystem::append_toast(ListBuilder& builder) {
     if (!toast()) return;
     const glm::vec2 screen(screen_);
     const float unit = std::min(screen.x, screen.y) / 540.0f;
@@ -338,15 +376,15 @@ void UiSystem::append_toast() {
     const float left = static_cast<float>(toast_until_ - world().time.unscaled_time());
     const float alpha = std::clamp(left / 0.25f, 0.0f, 1.0f);
 
-    ListBuilder builder{list_};
     builder.quad(UiQuad{box, {0.08f, 0.08f, 0.08f, 0.82f * alpha}}, Clip{});
-    UiTextRun run;
-    run.utf8 = toast_;
+    UiTextRun& run = builder.text(Clip{});
+    run.utf8.assign(toast_);
     run.rect = {box.min + pad, box.max - pad};
     run.font_size_px = font;
     run.color = {1, 1, 1, alpha};
     run.alignment = TextAlignment::MiddleCenter;
-    builder.text(std::move(run), Clip{});
+    run.wrap = true;
+    run.line_spacing = 1;
 }
 
 // ===== Free functions =======================================================

@@ -72,7 +72,7 @@ public:
 private:
     friend class Canvas;
     struct Hit;
-    struct Walker;
+    struct ListBuilder;
     void add_canvas(Canvas& c);
     void remove_canvas(Canvas& c);
     void sort_canvases();
@@ -80,7 +80,7 @@ private:
     void click_named(const std::string& name);
     void press(glm::vec2 pixel);
     void release(glm::vec2 pixel);
-    void append_toast();
+    void append_toast(ListBuilder& builder);
 
     glm::ivec2 screen_{540, 960};
     std::vector<Canvas*> canvases_;     // enabled canvases, in the order enabled
@@ -95,6 +95,8 @@ private:
     double toast_start_ = 0;
     ui::WorldProjector projector_;
     UiDrawList list_;
+    size_t texts_used_ = 0;
+    std::vector<std::pair<float, Canvas*>> world_order_;  // world-space canvases, far first
 };
 
 namespace ui {
