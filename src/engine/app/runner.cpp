@@ -4,13 +4,17 @@
 #include "engine/core/random.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/scene_file.h"
+#include "engine/anim/anim_types.h"
 #include "engine/app/demo_behaviours.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_types.h"
+#include "engine/physics/physics_types.h"
+#include "engine/platform/java_message_pump.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/ui/ui_types.h"
 
 #include <cstdio>
 #include <fstream>
@@ -75,6 +79,7 @@ int run_game(const Options& o, const AppHooks& hooks) {
         Input& input = world.system<Input>();
         if (!o.input.empty()) input.play_script(InputScript::load(o.input));
         if (!o.record.empty()) input.start_recording(o.record);
+        world.system<platform::JavaMessagePump>();  // SDK events reach their objects each frame
         if (hooks.before_first_scene) hooks.before_first_scene(world, o);
         world.load_scene_now(first);
         if (o.headless) {
@@ -94,6 +99,9 @@ void register_engine_types() {
     static const bool once = [] {
         register_input_types();
         register_audio_types();
+        register_anim_types();
+        register_physics_types();
+        register_ui_types();
         register_demo_types();
         return true;
     }();
