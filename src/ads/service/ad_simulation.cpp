@@ -120,7 +120,7 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
         m.onDecision = [&](const AdDecision& d) {
             outstanding.note(d);
             const std::string key = d.key.empty() ? current_key : d.key;
-            out << clock_text(world) << " " << key << ": " << decision_text(d) << "\n";
+            out << clock_text(world) << " " << (key.empty() ? "" : key + ": ") << decision_text(d) << "\n";
             flush_log();
         };
         auto run_frame = [&] {
