@@ -1,0 +1,24 @@
+#include "game/game_types.h"
+
+#include "engine/data/reflection.h"
+#include "game/combat/healthctr.h"
+#include "game/level/gamemanager.h"
+#include "game/level/mscctr.h"
+#include "game/level/sound_manager.h"
+#include "game/level/ui_manager.h"
+#include "game/player/cammov.h"
+#include "game/player/player_controller.h"
+
+namespace ff {
+
+void register_game_types() {
+    register_component<gamemanager>("gamemanager");
+    register_component<SoundManager>("SoundManager");
+    register_component<mscctr>("mscctr");
+    register_component<UiManager>("UiManager");
+    register_component<PlayerController>("PlayerController");
+    register_component<healthctr>("healthctr");
+    register_component<cammov>("cammov");
+}
+
+} // namespace ff

@@ -1,0 +1,28 @@
+#include "game/level/placement.h"
+
+#include "ads/service/vanto_ad_manager.h"
+#include "engine/core/log.h"
+
+namespace ff {
+
+namespace {
+VantoAdManager* manager() {
+    VantoAdManager* ads = VantoAdManager::Instance().get();
+    static bool warned = false;
+    if (!ads && !warned) {
+        log::warning("ads: no VantoAdManager in this run; placement requests show nothing");
+        warned = true;
+    }
+    return ads;
+}
+} // namespace
+
+void show_placement(const std::string& key, std::function<void()> done) {
+    if (VantoAdManager* ads = manager()) ads->ShowAD(key, std::move(done));
+}
+
+void show_banner(bool on) {
+    if (VantoAdManager* ads = manager()) ads->ShowBannerAble(on);
+}
+
+} // namespace ff

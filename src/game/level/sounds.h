@@ -1,0 +1,29 @@
+#pragma once
+// Sounds: one named sound effect of the sound player's table (editor data).
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/object.h"
+#include "engine/data/reflection.h"
+
+#include <memory>
+#include <string>
+
+namespace ff {
+
+struct Sounds {
+    std::string name;                  // what callers pass to Play; exact, case-sensitive
+    float volume = 1;                  // volume of the effect's source
+    std::shared_ptr<AudioClip> clip;   // the sound
+    float pitch = 1;                   // initial pitch of the effect's source
+    Ref<AudioSource> audio;            // made by the sound player when it is created; not data
+
+    static void fields(FieldList<Sounds>& f) {
+        f.field("name", &Sounds::name)
+            .field("volume", &Sounds::volume)
+            .field("clip", &Sounds::clip)
+            .field("pitch", &Sounds::pitch);
+    }
+};
+
+} // namespace ff

@@ -1,0 +1,157 @@
+#include "game/level/ui_manager.h"
+
+#include "engine/core/world.h"
+#include "engine/prefs/pref_store.h"
+#include "game/level/gamemanager.h"
+#include "game/level/placement.h"
+#include "game/level/sound_manager.h"
+
+#include <string>
+
+namespace ff {
+
+namespace {
+
+constexpr float kDeathReloadDelay = 4.0f;  // seconds from the death to the reload
+
+// The progress store answers; its accessors only read the preference store,
+// so a scene without one still shows the stored values.
+int stored_level() { return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int("level"); }
+int stored_flags() { return gamemanager::instance ? gamemanager::instance->getflaglvl() : prefs().get_int("flaglvl"); }
+int level_content_count() {
+    return gamemanager::instance ? static_cast<int>(gamemanager::instance->LevelsContenu.size()) : 0;
+}
+
+void play(const char* name) {
+    if (SoundManager::instance) SoundManager::instance->Play(name);
+}
+
+void set_active(const Ref<GameObject>& go, bool on) {
+    if (go) go->set_active(on);
+}
+
+} // namespace
+
+// ===== Lifecycle ===========================================================
+
+void UiManager::awake() {
+    if (!instance) instance = this;
+}
+
+void UiManager::start() {
+    show_placement("pat");
+    show_banner(true);
+    const int level = stored_level();
+    if (LevelText) LevelText->text = "关卡 " + std::to_string(level + 1);
+    if (flaglvl) flaglvl->text = std::to_string(stored_flags());
+    if (level >= 1) {
+        for (Ref<GameObject>* hint : {&sahm1, &sahm2, &sahm3, &sahm4})
+            if (*hint) world().destroy(**hint);
+    }
+}
+
+void UiManager::update() {
+    if (die) {
+        die = false;
+        start_routine(diereld());
+    }
+}
+
+Routine UiManager::diereld() {
+    co_await wait_seconds(kDeathReloadDelay);
+    btn_retry();
+}
+
+// ===== Controls ============================================================
+
+void UiManager::fightstart() {
+    if (!fight) {
+        play("charge");
+        play("alarm");
+    }
+    show_placement("nat1");
+    fight = true;
+    if (stored_level() == 0 && !chargeg) {
+        chargeg = true;
+        set_active(sahm3, false);
+    }
+}
+
+void UiManager::losegm() {
+    play("hurt");
+    if (effectlose) effectlose->transform().set_parent(nullptr);
+    if (plr) world().destroy(*plr);
+    set_active(effectlose, true);
+    play("lose");
+    die = true;
+}
+
+void UiManager::btn_retry() { world().load_scene(world().scene_index()); }
+
+void UiManager::nextlvl() {
+    const int level = stored_level() + 1;
+    if (gamemanager::instance)
+        gamemanager::instance->setLevel(level);
+    else
+        prefs().set_int("level", level);
+    if (level < level_content_count()) btn_retry();
+}
+
+void UiManager::AddJ() { reward(&UiManager::AdJ); }
+void UiManager::AddY() { reward(&UiManager::AdY); }
+
+// The completion may come after this controller is gone (a store's video can
+// outlast the scene); then there is nowhere to put the reward.
+void UiManager::reward(TemplateRef UiManager::*which) {
+    Ref<UiManager> self(this);
+    show_placement("video", [self, which] {
+        if (!self) return;
+        const TemplateRef& tpl = (*self).*which;
+        if (!tpl || !self->Pla) return;
+        self->world().instantiate(*tpl, self->Pla->transform().position(), glm::quat(1, 0, 0, 0));
+    });
+}
+
+void UiManager::OpenYinsi() { set_active(yinsiPanel, true); }
+void UiManager::CloseYinsi() { set_active(yinsiPanel, false); }
+void UiManager::OpenShiling() { set_active(shilingPanel, true); }
+void UiManager::CloseShiling() { set_active(shilingPanel, false); }
+
+void UiManager::fields(FieldList<UiManager>& f) {
+    f.field("yinsiPanel", &UiManager::yinsiPanel)
+        .field("shilingPanel", &UiManager::shilingPanel)
+        .field("AdJ", &UiManager::AdJ)
+        .field("AdY", &UiManager::AdY)
+        .field("Pla", &UiManager::Pla)
+        .field("LevelText", &UiManager::LevelText)
+        .field("flaglvl", &UiManager::flaglvl)
+        .field("sahm1", &UiManager::sahm1)
+        .field("sahm2", &UiManager::sahm2)
+        .field("sahm3", &UiManager::sahm3)
+        .field("sahm4", &UiManager::sahm4)
+        .field("fight", &UiManager::fight)
+        .field("buttonfight", &UiManager::buttonfight)
+        .field("griscount", &UiManager::griscount)
+        .field("goldcount", &UiManager::goldcount)
+        .field("flagcount", &UiManager::flagcount)
+        .field("flapenempos", &UiManager::flapenempos)
+        .field("flagdown", &UiManager::flagdown)
+        .field("wineffect", &UiManager::wineffect)
+        .field("plr", &UiManager::plr)
+        .field("effectlose", &UiManager::effectlose)
+        .field("coing", &UiManager::coing)
+        .field("tentg", &UiManager::tentg)
+        .field("chargeg", &UiManager::chargeg)
+        .method("fightstart", &UiManager::fightstart)
+        .method("losegm", &UiManager::losegm)
+        .method("btn_retry", &UiManager::btn_retry)
+        .method("nextlvl", &UiManager::nextlvl)
+        .method("AddJ", &UiManager::AddJ)
+        .method("AddY", &UiManager::AddY)
+        .method("OpenYinsi", &UiManager::OpenYinsi)
+        .method("CloseYinsi", &UiManager::CloseYinsi)
+        .method("OpenShiling", &UiManager::OpenShiling)
+        .method("CloseShiling", &UiManager::CloseShiling);
+}
+
+} // namespace ff

@@ -1,0 +1,88 @@
+#include "game/player/player_controller.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
+#include "game/combat/healthctr.h"
+#include "game/level/placement.h"
+#include "game/level/ui_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ff {
+
+void PlayerController::start() {
+    if (auto* hp = get_component<healthctr>()) hp->health = kFullHealth;
+    world().time.target_frame_rate = 60;
+}
+
+glm::vec2 PlayerController::stick() const {
+    return joystick ? joystick->value() : world().system<Input>().joystick();
+}
+
+void PlayerController::update() {
+    const glm::vec2 s = stick();
+    Animator* animator = game_object().get_component_in_children<Animator>();
+    if (s.x != 0 || s.y != 0) {
+        move = true;
+        const float yaw = glm::degrees(std::atan2(s.x, s.y));  // forward (sin yaw, 0, cos yaw)
+        transform().set_euler_angles({0, yaw, 0});
+        if (animator) animator->play("run");
+    } else {
+        move = false;
+        if (animator) animator->play("idle");
+    }
+
+    auto* hp = get_component<healthctr>();
+    const int health = hp ? hp->health : kFullHealth;
+    if (health <= 0 && !die) {
+        show_placement("nat1");
+        die = true;
+        if (UiManager::instance) UiManager::instance->losegm();
+    }
+    show_health_bar(health);
+}
+
+void PlayerController::show_health_bar(int health) {
+    if (!heal) return;
+    world().system<PhysicsWorld>().overlap_sphere(transform().position(), kHealthBarRadius, lr, near_);
+    const bool show = !near_.empty();
+    heal->set_active(show);
+    if (show && imgheal)
+        imgheal->fill_amount = std::clamp(static_cast<float>(health) / kFullHealth, 0.0f, 1.0f);
+}
+
+void PlayerController::fixed_update() {
+    glm::vec3 p = transform().position();
+    p.x = std::clamp(p.x, -maxX, maxX);
+    p.z = std::clamp(p.z, -maxZ, maxZ);
+    transform().set_position(p);
+    if (move)
+        Move();
+    else if (thisRigidbody)
+        thisRigidbody->velocity = glm::vec3(0);
+}
+
+void PlayerController::Move() {
+    if (!thisRigidbody) return;
+    const glm::vec2 s = stick();
+    thisRigidbody->velocity = glm::vec3(s.x, 0, s.y) * (moveSpeed * world().time.delta_time());
+}
+
+void PlayerController::fields(FieldList<PlayerController>& f) {
+    f.field("thisRigidbody", &PlayerController::thisRigidbody)
+        .field("joystick", &PlayerController::joystick)
+        .field("moveSpeed", &PlayerController::moveSpeed)
+        .field("maxX", &PlayerController::maxX)
+        .field("maxZ", &PlayerController::maxZ)
+        .field("lr", &PlayerController::lr)
+        .field("heal", &PlayerController::heal)
+        .field("imgheal", &PlayerController::imgheal);
+}
+
+} // namespace ff
