@@ -1,0 +1,457 @@
+#include "engine/nav/nav_mesh_world.h"
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/data/data_error.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_builder.h"
+#include "engine/nav/nav_obstacle.h"
+#include "engine/nav/nav_walkable.h"
+
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ff {
+
+// ===== Constants ===========================================================
+
+namespace {
+constexpr float kArrivalTolerance = 0.05f;  // m: "at the destination" when the stopping distance is smaller
+constexpr float kRejoinSlack = 0.1f;        // m: an arrived agent asked again walks back when pushed further
+constexpr float kMovedSq = 1e-8f;           // m²: a transform moved by someone else (1e-4 m)
+constexpr float kTurnSpeed = 1e-3f;         // m/s: slower than this, the agent does not turn
+constexpr int kQueryNodes = 2048;
+constexpr int kMaxStraightPath = 256;
+
+constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                       DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+
+const float* ptr(const glm::vec3& v) { return &v.x; }
+glm::vec3 vec(const float* p) { return {p[0], p[1], p[2]}; }
+} // namespace
+
+// ===== Backend =============================================================
+
+struct NavMeshWorld::Backend {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    int capacity = 0;
+    int polygons = 0;
+    glm::vec3 bmin{0}, bmax{0};
+    dtQueryFilter filter;
+    // Scratch for whole-path lengths (no allocation per call).
+    mutable float straight[kMaxStraightPath * 3];
+    mutable unsigned char straight_flags[kMaxStraightPath];
+    mutable dtPolyRef straight_refs[kMaxStraightPath];
+
+    ~Backend() { drop(); }
+
+    void drop_crowd() {
+        if (crowd) dtFreeCrowd(crowd);
+        crowd = nullptr;
+        capacity = 0;
+    }
+    void drop() {
+        drop_crowd();
+        if (query) dtFreeNavMeshQuery(query);
+        if (mesh) dtFreeNavMesh(mesh);
+        query = nullptr;
+        mesh = nullptr;
+        polygons = 0;
+    }
+
+    // The polygon nearest `p` and the nearest point on it: first close by,
+    // then, for a point far off the mesh, over the whole mesh.
+    dtPolyRef find_poly(glm::vec3 p, glm::vec3& nearest, float agent_height) const {
+        if (!query) return 0;
+        dtPolyRef ref = 0;
+        const glm::vec3 near_extents{2.0f, std::max(4.0f, 2 * agent_height), 2.0f};
+        query->findNearestPoly(ptr(p), ptr(near_extents), &filter, &ref, &nearest.x);
+        if (ref) return ref;
+        const glm::vec3 far_extents = glm::max(glm::abs(p - bmin), glm::abs(p - bmax)) + 1.0f;
+        query->findNearestPoly(ptr(p), ptr(far_extents), &filter, &ref, &nearest.x);
+        return ref;
+    }
+};
+
+namespace {
+dtCrowdAgentParams crowd_params(const NavMeshAgent& a, float max_speed, unsigned char flags) {
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = max_speed;
+    p.collisionQueryRange = p.radius * 8.0f;     // neighbours and walls it steers around
+    p.pathOptimizationRange = p.radius * 15.0f;  // how far ahead it straightens its path
+    p.separationWeight = 2.0f;
+    p.updateFlags = flags;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    return p;
+}
+
+float max_speed_of(const NavMeshAgent& a) { return a.is_stopped ? 0.0f : std::max(a.speed, 0.0f); }
+
+// On the way an agent avoids the others and keeps apart from them. On the
+// last two radii of its way, and while it stands, it steers straight (overlaps
+// are still pushed apart): velocity sampling treats the mesh's border like a
+// wall a radius away and the separation pushes from neighbours several metres
+// off, so either would hold it short of a destination beside a border or
+// among units already standing.
+unsigned char flags_of(const NavMeshAgent& a, float remaining) {
+    const bool far = remaining > 2 * std::max(a.radius, 0.01f);
+    return far ? kUpdateFlags : kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
+}
+
+// Turns `from` towards the heading of `velocity` (yaw only) by at most
+// `max_degrees`.
+glm::quat turn_towards(glm::quat from, glm::vec3 velocity, float max_degrees) {
+    const float yaw = std::atan2(velocity.x, velocity.z);  // +z forward; +x is a yaw of +90
+    const glm::quat to = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
+    const float cos_half = std::min(std::abs(glm::dot(from, to)), 1.0f);
+    const float angle = glm::degrees(2.0f * std::acos(cos_half));
+    if (angle <= max_degrees || angle < 1e-4f) return to;
+    return glm::normalize(glm::slerp(from, to, max_degrees / angle));
+}
+} // namespace
+
+// ===== Life ================================================================
+
+NavMeshWorld::NavMeshWorld(World& world) : System(world), backend_(std::make_unique<Backend>()) {
+    const auto file = nav_settings_file();
+    try {
+        settings = load_nav_settings(file);
+    } catch (const DataError& e) {
+        log::error(std::string("navigation: ") + e.what() + "; using the default build settings");
+    }
+}
+
+NavMeshWorld::~NavMeshWorld() = default;
+
+bool NavMeshWorld::has_mesh() const { return backend_->mesh != nullptr; }
+int NavMeshWorld::polygon_count() const { return backend_->polygons; }
+int NavMeshWorld::crowd_capacity() const { return backend_->capacity; }
+
+void NavMeshWorld::scene_loaded() {
+    // A scene without ground and agents (a menu) needs no mesh and no message.
+    if (world().find_objects_of_type<NavWalkable>().empty() && agents_.empty()) {
+        backend_->drop();
+        return;
+    }
+    build();
+}
+
+// ===== Building ============================================================
+
+bool NavMeshWorld::build() {
+    NavBuildInput input;
+    for (NavWalkable* w : world().find_objects_of_type<NavWalkable>())
+        input.walkables.push_back({w->transform().local_to_world(), w->size});
+    for (NavObstacle* o : world().find_objects_of_type<NavObstacle>())
+        input.obstacles.push_back({o->transform().local_to_world(), o->size});
+    const NavMeshData data = build_nav_mesh_data(input, settings);
+
+    // The old mesh goes first: agents keep their destinations for the new one.
+    Backend& b = *backend_;
+    b.drop();
+    for (NavMeshAgent* a : agents_) a->crowd_index_ = -1, a->velocity_ = glm::vec3(0);
+    if (data.tile.empty()) {
+        log::error("navigation: no nav mesh: " + data.error);
+        return false;
+    }
+
+    const int size = static_cast<int>(data.tile.size());
+    auto* bytes = static_cast<unsigned char*>(dtAlloc(data.tile.size(), DT_ALLOC_PERM));
+    std::memcpy(bytes, data.tile.data(), data.tile.size());
+    b.mesh = dtAllocNavMesh();
+    if (!b.mesh || dtStatusFailed(b.mesh->init(bytes, size, DT_TILE_FREE_DATA))) {
+        dtFree(bytes);  // a mesh that refused the tile does not own it
+        b.drop();
+        log::error("navigation: no nav mesh: Detour refused the tile");
+        return false;
+    }
+    b.query = dtAllocNavMeshQuery();
+    if (!b.query || dtStatusFailed(b.query->init(b.mesh, kQueryNodes))) {
+        b.drop();
+        log::error("navigation: no nav mesh: out of memory for path queries");
+        return false;
+    }
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(b.mesh)->getTile(0);
+    b.bmin = vec(tile->header->bmin);
+    b.bmax = vec(tile->header->bmax);
+    b.polygons = data.polygons;
+
+    make_crowd(std::max(settings.crowd_capacity, static_cast<int>(agents_.size())));
+    for (NavMeshAgent* a : agents_) {
+        const bool had_destination = a->goal_ != NavMeshAgent::Goal::None || a->asked_;
+        place(*a, a->transform().position());
+        if (had_destination && a->crowd_index_ >= 0) {
+            a->goal_ = NavMeshAgent::Goal::None;
+            a->asked_ = b.find_poly(a->requested_, a->destination_, settings.agent_height) != 0;
+        }
+    }
+    return true;
+}
+
+void NavMeshWorld::make_crowd(int capacity) {
+    Backend& b = *backend_;
+    b.drop_crowd();
+    float max_radius = settings.agent_radius;
+    for (const NavMeshAgent* a : agents_) max_radius = std::max(max_radius, a->radius);
+    b.crowd = dtAllocCrowd();
+    // The crowd sizes its neighbour grid from the largest radius (cells of 3
+    // radii); doubling it halves the cells each neighbour search visits.
+    if (!b.crowd || !b.crowd->init(capacity, max_radius * 2, b.mesh)) {
+        b.drop_crowd();
+        log::error("navigation: out of memory for a crowd of " + std::to_string(capacity));
+        return;
+    }
+    b.capacity = capacity;
+    // One avoidance setting for everyone: 7 directions x 2 rings, one pass
+    // (15 velocity samples per agent and frame).
+    dtObstacleAvoidanceParams p;
+    std::memcpy(&p, b.crowd->getObstacleAvoidanceParams(0), sizeof p);
+    p.velBias = 0.5f;
+    p.adaptiveDivs = 7;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 1;
+    b.crowd->setObstacleAvoidanceParams(0, &p);
+}
+
+// A full crowd is replaced by one twice its size; every agent keeps its
+// place, velocity and destination.
+void NavMeshWorld::grow_crowd() {
+    Backend& b = *backend_;
+    struct Kept {
+        NavMeshAgent* agent;
+        glm::vec3 velocity;
+    };
+    std::vector<Kept> kept;
+    for (NavMeshAgent* a : agents_)
+        if (a->crowd_index_ >= 0) kept.push_back({a, vec(b.crowd->getAgent(a->crowd_index_)->vel)});
+    make_crowd(std::max(1, b.capacity) * 2);
+    for (NavMeshAgent* a : agents_) a->crowd_index_ = -1;
+    if (!b.crowd) return;
+    for (const Kept& k : kept) {
+        NavMeshAgent& a = *k.agent;
+        const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
+        a.crowd_index_ = b.crowd->addAgent(ptr(a.position_), &params);
+        if (a.crowd_index_ < 0) continue;
+        a.applied_ = {params.radius, params.height, params.maxAcceleration, params.maxSpeed, params.updateFlags};
+        dtVcopy(b.crowd->getEditableAgent(a.crowd_index_)->vel, ptr(k.velocity));
+        if (a.goal_ == NavMeshAgent::Goal::Walking) {
+            glm::vec3 at;
+            if (const dtPolyRef ref = b.find_poly(a.target_, at, settings.agent_height))
+                b.crowd->requestMoveTarget(a.crowd_index_, ref, ptr(at));
+        } else {
+            b.crowd->getEditableAgent(a.crowd_index_)->desiredSpeed = 0;
+        }
+    }
+}
+
+// ===== Agents joining and leaving ==========================================
+
+void NavMeshWorld::join(NavMeshAgent& a) {
+    if (std::find(agents_.begin(), agents_.end(), &a) != agents_.end()) return;
+    agents_.push_back(&a);
+    a.nav_ = this;
+    a.goal_ = NavMeshAgent::Goal::None;
+    a.asked_ = false;
+    a.velocity_ = glm::vec3(0);
+    a.destination_ = a.transform().position();
+    if (has_mesh()) place(a, a.transform().position());
+}
+
+void NavMeshWorld::leave(NavMeshAgent& a) {
+    if (a.crowd_index_ >= 0 && backend_->crowd) backend_->crowd->removeAgent(a.crowd_index_);
+    a.crowd_index_ = -1;
+    a.goal_ = NavMeshAgent::Goal::None;
+    a.asked_ = false;
+    a.velocity_ = glm::vec3(0);
+    a.nav_ = nullptr;
+    std::erase(agents_, &a);
+}
+
+void NavMeshWorld::place(NavMeshAgent& a, glm::vec3 position) {
+    Backend& b = *backend_;
+    if (a.crowd_index_ >= 0 && b.crowd) b.crowd->removeAgent(a.crowd_index_);
+    a.crowd_index_ = -1;
+    glm::vec3 at;
+    if (!b.crowd || !b.find_poly(position, at, settings.agent_height)) return;
+    const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
+    int index = b.crowd->addAgent(ptr(at), &params);
+    if (index < 0) {
+        grow_crowd();
+        if (!b.crowd) return;
+        index = b.crowd->addAgent(ptr(at), &params);
+    }
+    if (index < 0) return;
+    a.crowd_index_ = index;
+    a.applied_ = {params.radius, params.height, params.maxAcceleration, params.maxSpeed, params.updateFlags};
+    a.position_ = vec(b.crowd->getAgent(index)->npos);
+    a.velocity_ = glm::vec3(0);
+    b.crowd->getEditableAgent(index)->desiredSpeed = 0;
+    if (a.goal_ == NavMeshAgent::Goal::None && !a.asked_) a.destination_ = a.position_;
+    a.transform().set_position(a.position_);
+}
+
+void NavMeshWorld::halt(NavMeshAgent& a) {
+    if (a.crowd_index_ < 0 || !backend_->crowd) return;
+    backend_->crowd->resetMoveTarget(a.crowd_index_);
+    backend_->crowd->getEditableAgent(a.crowd_index_)->desiredSpeed = 0;
+}
+
+bool NavMeshWorld::nearest_point(glm::vec3 point, glm::vec3& on_mesh) const {
+    glm::vec3 at;
+    if (!backend_->find_poly(point, at, settings.agent_height)) return false;
+    on_mesh = at;
+    return true;
+}
+
+// ===== Frame ===============================================================
+
+void NavMeshWorld::navigation_step(float dt) {
+    Backend& b = *backend_;
+    if (!b.crowd) return;
+    for (NavMeshAgent* a : agents_)
+        if (a->crowd_index_ >= 0) apply_requests(*a);
+    if (dt > 0) b.crowd->update(dt, nullptr);
+    for (NavMeshAgent* a : agents_)
+        if (a->crowd_index_ >= 0) read_back(*a, dt);
+}
+
+// Before the crowd moves: moves of the transform by others, this frame's
+// destination, and changed settings.
+void NavMeshWorld::apply_requests(NavMeshAgent& a) {
+    using Goal = NavMeshAgent::Goal;
+    const glm::vec3 at = a.transform().position();
+    const glm::vec3 moved = at - a.position_;
+    if (glm::dot(moved, moved) > kMovedSq) {
+        // Someone moved the object: the agent follows it and finds its way on from there.
+        const bool had_destination = a.goal_ != Goal::None;
+        place(a, at);
+        if (a.crowd_index_ < 0) return;
+        if (had_destination) a.goal_ = Goal::None, a.asked_ = true;
+    }
+    // An arrived agent holds its place: pushed off it, once at rest, it walks back.
+    if (a.goal_ == Goal::Arrived && a.velocity_ == glm::vec3(0) &&
+        glm::distance(a.position_, a.target_) > std::max(a.stopping_distance, kArrivalTolerance) + kRejoinSlack)
+        a.asked_ = true;
+    if (a.asked_) start_walk(a);
+    sync_params(a);
+}
+
+void NavMeshWorld::start_walk(NavMeshAgent& a) {
+    using Goal = NavMeshAgent::Goal;
+    a.asked_ = false;
+    const float stop = std::max(a.stopping_distance, kArrivalTolerance);
+    const bool same = a.goal_ != Goal::None && glm::distance(a.destination_, a.target_) < NavMeshAgent::kSamePoint;
+    if (same && a.goal_ == Goal::Walking) return;
+    if (same && glm::distance(a.position_, a.target_) <= stop + kRejoinSlack) return;  // still there
+    a.target_ = a.destination_;
+    a.remaining_ = glm::distance(a.position_, a.target_);
+    a.remaining_known_ = true;
+    glm::vec3 on_mesh;
+    const dtPolyRef ref = a.remaining_ <= stop ? 0 : backend_->find_poly(a.target_, on_mesh, settings.agent_height);
+    if (!ref || !backend_->crowd->requestMoveTarget(a.crowd_index_, ref, ptr(on_mesh))) {
+        a.goal_ = a.remaining_ <= stop ? Goal::Arrived : Goal::Failed;  // no path, no movement
+        halt(a);
+        return;
+    }
+    a.goal_ = Goal::Walking;
+}
+
+void NavMeshWorld::sync_params(NavMeshAgent& a) {
+    const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
+    const dtCrowdAgentParams p = crowd_params(a, max_speed_of(a), flags_of(a, remaining));
+    const NavMeshAgent::Applied wanted{p.radius, p.height, p.maxAcceleration, p.maxSpeed, p.updateFlags};
+    if (wanted == a.applied_) return;
+    backend_->crowd->updateAgentParameters(a.crowd_index_, &p);
+    a.applied_ = wanted;
+}
+
+// After the crowd moved: position, velocity, remaining distance, arrival,
+// and the transform.
+void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
+    using Goal = NavMeshAgent::Goal;
+    const dtCrowdAgent* ag = backend_->crowd->getAgent(a.crowd_index_);
+    a.position_ = vec(ag->npos);
+    a.velocity_ = vec(ag->vel);
+
+    if (a.goal_ == Goal::Walking) {
+        if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            a.goal_ = Goal::Failed;  // unreachable: it stays where it is
+            halt(a);
+        } else {
+            // Along the corners the crowd steers by; the path's end is among
+            // them when the last carries the end flag (or none is left).
+            float d = 0;
+            glm::vec3 from = a.position_;
+            for (int i = 0; i < ag->ncorners; ++i) {
+                const glm::vec3 c = vec(&ag->cornerVerts[i * 3]);
+                d += glm::distance(from, c);
+                from = c;
+            }
+            const bool end_seen = ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            if (ag->ncorners == 0) d = glm::distance(a.position_, vec(ag->corridor.getTarget()));
+            // While the full path is still being searched, the corridor ends short of the target.
+            if (ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+                d += glm::distance(vec(ag->corridor.getTarget()), a.target_);
+            a.remaining_ = d;
+            a.remaining_known_ = end_seen;
+            // Brake in time to come to rest at the stopping distance.
+            const float speed = glm::length(a.velocity_);
+            const float braking = a.acceleration > 0 ? speed * speed / (2 * a.acceleration) : 0.0f;
+            const float stop = std::max(a.stopping_distance, kArrivalTolerance) + braking;
+            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && d <= stop &&
+                (end_seen || a.remaining_distance() <= stop)) {
+                // A path that could only come near: its end was the destination.
+                if (ag->partial) a.target_ = a.destination_ = vec(ag->corridor.getTarget());
+                a.goal_ = Goal::Arrived;
+                halt(a);
+            }
+        }
+    }
+
+    Transform& t = a.transform();
+    if (t.position() != a.position_) t.set_position(a.position_);
+    // Turning starts from the transform's rotation as it is, so a rotation a
+    // behaviour set stays while the agent stands and is turned from gradually.
+    const glm::vec3 flat{a.velocity_.x, 0, a.velocity_.z};
+    if (a.update_rotation && glm::dot(flat, flat) > kTurnSpeed * kTurnSpeed)
+        t.set_rotation(turn_towards(t.rotation(), flat, std::max(a.angular_speed, 0.0f) * dt));
+}
+
+// The remaining length of the whole path, for when its end lies beyond the
+// corners the crowd looks at.
+float NavMeshWorld::path_length(const NavMeshAgent& a) const {
+    const Backend& b = *backend_;
+    if (a.crowd_index_ < 0 || !b.crowd) return glm::distance(a.position_, a.target_);
+    const dtCrowdAgent* ag = b.crowd->getAgent(a.crowd_index_);
+    const glm::vec3 end = vec(ag->corridor.getTarget());
+    int count = 0;
+    b.query->findStraightPath(ptr(a.position_), ptr(end), ag->corridor.getPath(), ag->corridor.getPathCount(),
+                              b.straight, b.straight_flags, b.straight_refs, &count, kMaxStraightPath);
+    float d = 0;
+    glm::vec3 from = a.position_;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec3 c = vec(&b.straight[i * 3]);
+        d += glm::distance(from, c);
+        from = c;
+    }
+    if (count == kMaxStraightPath) d += glm::distance(from, end);  // a path longer than the buffer
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) d += glm::distance(end, a.target_);
+    return d;
+}
+
+} // namespace ff
