@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 
+#include <random>
+
 using namespace ff;
 using namespace ff::test;
 
@@ -215,4 +217,32 @@ TEST_F(NavTest, StoppingDistanceAndIsStopped) {
     a.is_stopped = false;
     ASSERT_TRUE(run_until([&] { return !a.has_path(); }, 900));
     EXPECT_LT(flat_distance(a.transform().position(), {6, 0, -10}), 0.2f);
+}
+
+// The tank's frame in a fight: sent to its parking point, then, later in the
+// same update, to the enemy with a stopping distance drawn anew each frame.
+// The last request of the frame wins and the path is kept from frame to frame.
+TEST_F(NavTest, LastRequestOfTheFrameWinsAndAChangingStoppingDistanceSettles) {
+    struct Tank : Behaviour {
+        glm::vec3 parking{-10, 0, 4}, enemy{10, 0, 10};
+        std::mt19937 rng{3};
+        void update() override {
+            NavMeshAgent* a = get_component<NavMeshAgent>();
+            a->set_destination(parking);
+            a->set_destination(enemy);
+            a->stopping_distance = std::uniform_real_distribution<float>(4, 6)(rng);
+        }
+    };
+    ground();
+    ASSERT_TRUE(nav().build());
+    NavMeshAgent& a = agent({-10, 0, 10});
+    Tank& t = a.game_object().add_component<Tank>();
+    w.run_frames(2);
+    EXPECT_NEAR(a.remaining_distance(), 20.0f, 0.2f);  // bound for the enemy, not the parking point
+    EXPECT_GT(a.velocity().x, 0.0f);
+    w.run_frames(60 * 10);
+    const float short_by = flat_distance(a.transform().position(), t.enemy);
+    EXPECT_GE(short_by, 4.0f - 0.1f);
+    EXPECT_LE(short_by, 6.0f + 0.1f);
+    EXPECT_EQ(a.velocity(), glm::vec3(0));
 }
