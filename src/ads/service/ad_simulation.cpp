@@ -30,16 +30,16 @@ std::string decision_text(const AdDecision& d) {
     case K::NoRule: return "no rule answers this key: nothing happens";
     case K::RulesBroken: return "rule search fails (an unusable rule record comes first): nothing happens";
     case K::FirstCallSkipped: return "swallowed: first call of the key in a run";
-    case K::IntervalSwallowed: return "swallowed by the interval (" + ad_decimal(d.seconds) + " more to swallow)";
+    case K::IntervalSwallowed: return "swallowed by the interval (" + ad_decimal(d.value) + " more to swallow)";
     case K::Scheduled:
         return "let through: " + op + " slot " + std::to_string(d.param) +
-               (d.seconds > 0 ? ", request in " + ad_decimal(d.seconds) + " s" : ", request next frame");
+               (d.value > 0 ? ", request in " + ad_decimal(d.value) + " s" : ", request next frame");
     case K::Refreshed: return "refresh period ran out: asked for again";
     case K::RequestLost: return "request without a rule: nothing happens";
     case K::Paused: return "game paused (time scale 0)";
-    case K::CoolDownRefused: return "refused by cool-down: " + ad_decimal(d.seconds) + " s left";
+    case K::CoolDownRefused: return "refused by cool-down: " + ad_decimal(d.value) + " s left";
     case K::Requested: return "shown: " + op + " slot " + std::to_string(d.param);
-    case K::Resumed: return "game resumed (time scale " + ad_decimal(d.seconds) + ")";
+    case K::Resumed: return "game resumed (time scale " + ad_decimal(d.value) + ")";
     }
     return "?";
 }

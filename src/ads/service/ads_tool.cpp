@@ -35,7 +35,10 @@ std::string parse(std::vector<std::string> words, ToolArgs& a) {
         std::string why;
         if (w == "--store") why = value(a.store);
         else if (w == "--data") why = value(a.data);
-        else if (w == "--calls" && a.command == "simulate") why = value(a.calls), a.has_calls = true;
+        else if (w == "--calls" && a.command == "simulate") {
+            why = value(a.calls);
+            a.has_calls = true;
+        }
         else if (w == "--log" && a.command == "simulate") a.log = true;
         else why = "unknown option '" + w + "' for ads " + a.command;
         if (!why.empty()) return why;

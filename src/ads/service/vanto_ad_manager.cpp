@@ -75,9 +75,9 @@ void TimeScaleRestore::operator()() const {
     m->decide(AdDecision::Kind::Resumed, {}, timeScale);
 }
 
-void VantoAdManager::decide(AdDecision::Kind kind, const std::string& key, float seconds, ShowAdType op,
+void VantoAdManager::decide(AdDecision::Kind kind, const std::string& key, float value, ShowAdType op,
                             int32_t param) const {
-    if (onDecision) onDecision(AdDecision{kind, key, op, param, seconds});
+    if (onDecision) onDecision(AdDecision{kind, key, op, param, value});
 }
 
 // ===== Creation ==============================================================

@@ -56,20 +56,20 @@ struct AdDecision {
         NoRule,           // no rule answers the key
         RulesBroken,      // the rule search met an empty entry (a bad record) first
         FirstCallSkipped, // isFirst off: the key's first call shows nothing
-        IntervalSwallowed,// the call count has not run out
-        Scheduled,        // a request will be made after `seconds`
+        IntervalSwallowed,// the call count has not run out (`value` calls still to swallow)
+        Scheduled,        // a request will be made after `value` seconds
         Refreshed,        // the key's refresh period ran out: it is asked for again
         RequestLost,      // a request without a rule
-        Paused,           // time scale set to 0
-        CoolDownRefused,  // `seconds` of cool-down left
+        Paused,           // time scale set to 0 (`value`: the one to come back)
+        CoolDownRefused,  // `value` seconds of cool-down left
         Requested,        // `op` sent for slot `param`
-        Resumed,          // time scale set back to `seconds`
+        Resumed,          // time scale set back to `value`
     };
     Kind kind;
     std::string key;
     ShowAdType op = ShowAdType::showBanner;
     int32_t param = 0;
-    float seconds = 0;
+    float value = 0;  // seconds, a count or a time scale, as the kind says
 };
 
 // Values the command line imposes on the manager's editor values (flagfront
@@ -178,7 +178,7 @@ public:
 
 private:
     friend struct TimeScaleRestore;
-    void decide(AdDecision::Kind kind, const std::string& key, float seconds = 0,
+    void decide(AdDecision::Kind kind, const std::string& key, float value = 0,
                 ShowAdType op = ShowAdType::showBanner, int32_t param = 0) const;
     void schedule(const std::shared_ptr<KVXShowAD>& rule, Action callBack);
     void switch_banner(bool on);
