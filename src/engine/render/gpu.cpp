@@ -1,0 +1,460 @@
+// The OpenGL backend: shaders, built-in mesh buffers, the glyph atlas and
+// sprite textures, and the passes of one frame (see render_frame.h).
+//
+// Index
+//   Shaders        one source for OpenGL 3.3 core and OpenGL ES 3.0
+//   GlGpu          buffers, textures, passes
+//   Passes         meshes, batches, interface
+
+#include "engine/render/gpu.h"
+
+#include "engine/core/log.h"
+#include "engine/render/gl.h"
+#include "engine/ui/draw_list.h"
+
+#include <array>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+
+namespace ff {
+
+namespace {
+
+// ===== Shaders ===============================================================
+// Written in the common subset of GLSL 3.30 and GLSL ES 3.00: `in`/`out`,
+// explicit attribute locations, one fragment output, texture().
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_mvp;
+uniform mat3 u_normal_matrix;
+out vec3 v_normal;
+void main() {
+    v_normal = u_normal_matrix * a_normal;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec3 v_normal;
+uniform vec4 u_color;
+uniform vec3 u_to_light;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform float u_unlit;
+out vec4 o_color;
+void main() {
+    float diffuse = max(dot(normalize(v_normal), u_to_light), 0.0);
+    vec3 lit = u_color.rgb * (u_ambient + u_light_color * diffuse);
+    o_color = vec4(mix(lit, u_color.rgb, u_unlit), u_color.a);
+}
+)";
+
+constexpr const char* kBatchVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_projection;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+// u_shade: 0 flat, 1 round blob, 2 glyph coverage, 3 sprite (BatchShade).
+constexpr const char* kBatchFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform int u_shade;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (u_shade == 1) {
+        c.a *= 1.0 - smoothstep(0.2, 1.0, length(v_uv));
+    } else if (u_shade == 2) {
+        c.a *= texture(u_texture, v_uv).r;
+    } else if (u_shade == 3) {
+        c *= texture(u_texture, v_uv);
+    }
+    o_color = c;
+}
+)";
+
+GLuint compile(GLenum kind, const std::string& version, const char* body, std::string& error) {
+    const std::string src = version + body;
+    const char* text = src.c_str();
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const std::string& version, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, version, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, version, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// ===== GlGpu ==================================================================
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei index_count = 0;
+};
+
+struct SpriteTexture {
+    GLuint texture = 0;
+    uint32_t version = 0;
+    const uint8_t* pixels = nullptr;  // tells a new sprite at a reused address apart
+    int64_t last_used = 0;
+};
+
+class GlGpu final : public Renderer::Gpu {
+public:
+    ~GlGpu() override;
+    bool start(std::string& error);
+    void draw(const RenderFrame& frame, GlyphAtlas& atlas) override;
+    bool read_pixels(glm::ivec2 size, std::vector<uint8_t>& rgba) override;
+    const std::string& version_line() const override { return version_; }
+
+private:
+    void upload_atlas(GlyphAtlas& atlas);
+    GLuint sprite_texture(const Sprite& s);
+    void drop_unused_sprites();
+    void draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& draws);
+    void draw_batch(const std::vector<BatchVertex>& v, uint32_t first, uint32_t count, BatchShade shade);
+    void upload_batch(const std::vector<BatchVertex>& v);
+
+    std::string version_;
+    GLuint mesh_program_ = 0, batch_program_ = 0;
+    struct {
+        GLint mvp, normal_matrix, color, to_light, light_color, ambient, unlit;
+    } mesh_u_{};
+    struct {
+        GLint view_projection, shade, texture;
+    } batch_u_{};
+    std::array<GpuMesh, 7> meshes_{};
+    GLuint batch_vao_ = 0, batch_vbo_ = 0;
+    size_t batch_capacity_ = 0;  // vertices the buffer holds
+    GLuint atlas_texture_ = 0;
+    uint32_t atlas_version_ = 0;
+    std::unordered_map<const Sprite*, SpriteTexture> sprites_;
+    int64_t frame_number_ = 0;
+    std::vector<uint8_t> row_;  // scratch for flipping read-back rows
+};
+
+bool GlGpu::start(std::string& error) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) {
+        error = "no current OpenGL context";
+        return false;
+    }
+    const bool es = std::strstr(version, "OpenGL ES") != nullptr;
+    version_ = es ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+
+    mesh_program_ = link(version_, kMeshVertex, kMeshFragment, error);
+    if (!mesh_program_) return false;
+    batch_program_ = link(version_, kBatchVertex, kBatchFragment, error);
+    if (!batch_program_) return false;
+    mesh_u_ = {glGetUniformLocation(mesh_program_, "u_mvp"), glGetUniformLocation(mesh_program_, "u_normal_matrix"),
+               glGetUniformLocation(mesh_program_, "u_color"), glGetUniformLocation(mesh_program_, "u_to_light"),
+               glGetUniformLocation(mesh_program_, "u_light_color"), glGetUniformLocation(mesh_program_, "u_ambient"),
+               glGetUniformLocation(mesh_program_, "u_unlit")};
+    batch_u_ = {glGetUniformLocation(batch_program_, "u_view_projection"),
+                glGetUniformLocation(batch_program_, "u_shade"), glGetUniformLocation(batch_program_, "u_texture")};
+
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshData& data = builtin_mesh(static_cast<PrimitiveMesh>(i));
+        GpuMesh& m = meshes_[i];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        m.index_count = static_cast<GLsizei>(data.indices.size());
+    }
+
+    glGenVertexArrays(1, &batch_vao_);
+    glBindVertexArray(batch_vao_);
+    glGenBuffers(1, &batch_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas_texture_);
+    glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::size, GlyphAtlas::size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(e) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+GlGpu::~GlGpu() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteBuffers(1, &batch_vbo_);
+    glDeleteVertexArrays(1, &batch_vao_);
+    glDeleteTextures(1, &atlas_texture_);
+    for (auto& [s, t] : sprites_) glDeleteTextures(1, &t.texture);
+    glDeleteProgram(mesh_program_);
+    glDeleteProgram(batch_program_);
+}
+
+// ----- Textures ------------------------------------------------------------
+
+void GlGpu::upload_atlas(GlyphAtlas& atlas) {
+    glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int from = atlas.dirty_min_y, to = atlas.dirty_max_y;
+    if (atlas.version != atlas_version_) from = 0, to = GlyphAtlas::size;
+    if (to > from)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, GlyphAtlas::size, to - from, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas.pixels.data() + static_cast<size_t>(from) * GlyphAtlas::size);
+    atlas_version_ = atlas.version;
+    atlas.mark_uploaded();
+}
+
+GLuint GlGpu::sprite_texture(const Sprite& s) {
+    SpriteTexture& t = sprites_[&s];
+    t.last_used = frame_number_;
+    if (t.texture && t.version == s.version && t.pixels == s.pixels.data()) return t.texture;
+    if (!t.texture) glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool complete = s.width > 0 && s.height > 0 &&
+                          s.pixels.size() >= static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4;
+    static const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, complete ? s.width : 1, complete ? s.height : 1, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, complete ? s.pixels.data() : white);
+    t.version = s.version;
+    t.pixels = s.pixels.data();
+    return t.texture;
+}
+
+void GlGpu::drop_unused_sprites() {
+    constexpr int64_t kKeepFrames = 120;
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (frame_number_ - it->second.last_used > kKeepFrames) {
+            glDeleteTextures(1, &it->second.texture);
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ===== Passes =================================================================
+
+void GlGpu::draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& draws) {
+    if (draws.empty()) return;
+    glUseProgram(mesh_program_);
+    glUniform3fv(mesh_u_.to_light, 1, glm::value_ptr(frame.to_light));
+    glUniform3fv(mesh_u_.light_color, 1, glm::value_ptr(frame.light_color));
+    glUniform3fv(mesh_u_.ambient, 1, glm::value_ptr(frame.ambient));
+    int bound = -1;
+    for (const MeshDraw& d : draws) {
+        const int kind = static_cast<int>(d.mesh);
+        if (kind != bound) {
+            glBindVertexArray(meshes_[static_cast<size_t>(kind)].vao);
+            bound = kind;
+        }
+        const glm::mat4 mvp = frame.view_projection * d.model;
+        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix4fv(mesh_u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(mesh_u_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+        glUniform4fv(mesh_u_.color, 1, glm::value_ptr(d.color));
+        glUniform1f(mesh_u_.unlit, d.unlit ? 1.0f : 0.0f);
+        glDrawElements(GL_TRIANGLES, meshes_[static_cast<size_t>(kind)].index_count, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void GlGpu::upload_batch(const std::vector<BatchVertex>& v) {
+    glBindVertexArray(batch_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo_);
+    if (v.size() > batch_capacity_) {
+        batch_capacity_ = std::max(v.size(), batch_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_capacity_ * sizeof(BatchVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    if (!v.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(BatchVertex)), v.data());
+}
+
+void GlGpu::draw_batch(const std::vector<BatchVertex>& v, uint32_t first, uint32_t count, BatchShade shade) {
+    if (count == 0 || v.empty()) return;
+    glUniform1i(batch_u_.shade, static_cast<int>(shade));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+}
+
+void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
+    ++frame_number_;
+    const glm::ivec2 size = frame.screen_size;
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame.clear_color.r, frame.clear_color.g, frame.clear_color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (atlas.version != atlas_version_ || atlas.dirty_max_y > atlas.dirty_min_y) upload_atlas(atlas);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Straight alpha over the colour; the framebuffer's alpha stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (frame.has_camera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // see mesh.h: outward triangles are clockwise on screen
+        glDisable(GL_BLEND);
+        draw_meshes(frame, frame.opaque);
+
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(batch_program_);
+        glUniformMatrix4fv(batch_u_.view_projection, 1, GL_FALSE, glm::value_ptr(frame.view_projection));
+        glUniform1i(batch_u_.texture, 0);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);  // blobs lie on the ground: win the depth tie
+        upload_batch(frame.blobs);
+        draw_batch(frame.blobs, 0, static_cast<uint32_t>(frame.blobs.size()), BatchShade::Blob);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+
+        glEnable(GL_CULL_FACE);
+        draw_meshes(frame, frame.transparent);
+        glDisable(GL_CULL_FACE);
+
+        glUseProgram(batch_program_);
+        upload_batch(frame.particles);
+        draw_batch(frame.particles, 0, static_cast<uint32_t>(frame.particles.size()), BatchShade::Flat);
+        glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+        upload_batch(frame.world_text);
+        draw_batch(frame.world_text, 0, static_cast<uint32_t>(frame.world_text.size()), BatchShade::Glyph);
+        glDepthMask(GL_TRUE);
+    }
+
+    // The interface: screen pixels, top-left origin, y down.
+    if (!frame.screen_batches.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glUseProgram(batch_program_);
+        const glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+        glUniformMatrix4fv(batch_u_.view_projection, 1, GL_FALSE, glm::value_ptr(ortho));
+        glUniform1i(batch_u_.texture, 0);
+        upload_batch(frame.screen);
+        for (const ScreenBatch& b : frame.screen_batches) {
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                const glm::ivec2 lo = glm::ivec2(glm::floor(b.clip_min)), hi = glm::ivec2(glm::ceil(b.clip_max));
+                glScissor(lo.x, size.y - hi.y, std::max(hi.x - lo.x, 0), std::max(hi.y - lo.y, 0));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            if (b.shade == BatchShade::Glyph) glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+            if (b.shade == BatchShade::Sprite && b.sprite) glBindTexture(GL_TEXTURE_2D, sprite_texture(*b.sprite));
+            draw_batch(frame.screen, b.first, b.count, b.shade);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindVertexArray(0);
+    drop_unused_sprites();
+}
+
+bool GlGpu::read_pixels(glm::ivec2 size, std::vector<uint8_t>& rgba) {
+    if (size.x <= 0 || size.y <= 0) return false;
+    const size_t stride = static_cast<size_t>(size.x) * 4;
+    rgba.resize(stride * static_cast<size_t>(size.y));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // OpenGL's rows start at the bottom.
+    row_.resize(stride);
+    for (int y = 0; y < size.y / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * stride;
+        uint8_t* b = rgba.data() + static_cast<size_t>(size.y - 1 - y) * stride;
+        std::memcpy(row_.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row_.data(), stride);
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer::Gpu> Renderer::Gpu::create(std::string& error) {
+    auto gpu = std::make_unique<GlGpu>();
+    if (!gpu->start(error)) return nullptr;
+    return gpu;
+}
+
+} // namespace ff

@@ -1,0 +1,84 @@
+// What a frame gathers: culling, shadow blobs, the light, and the rule that
+// a Renderer without a GPU draws nothing yet keeps its state.
+
+#include "render_fixture.h"
+
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shadow_blob.h"
+
+using namespace ff;
+using namespace ff::test;
+
+using FrameTest = RenderTest;
+
+TEST_F(FrameTest, MeshesOutsideTheViewAreCulled) {
+    add_camera({0, 0, 0});
+    auto add = [this](glm::vec3 p, float scale = 1) {
+        GameObject& go = world.create("m");
+        go.transform().set_position(p);
+        go.transform().set_local_scale(glm::vec3(scale));
+        go.add_component<MeshRenderer>();
+    };
+    add({0, 0, 10});           // in front
+    add({0, 0, -10});          // behind
+    add({100, 0, 10});         // far right
+    add({100, 0, 10}, 250);    // far right but huge: reaches into the view
+    add({0, 0, 2000});         // beyond the far plane
+    RenderFrame frame;
+    world.system<Renderer>().build_frame(frame);
+    EXPECT_EQ(frame.opaque.size(), 2u);
+    EXPECT_EQ(frame.culled, 3);
+}
+
+TEST_F(FrameTest, ShadowBlobsLieOnTheGroundUnderTheirObject) {
+    add_camera({0, 10, -10}, {45, 0, 0});
+    GameObject& unit = world.create("soldier");
+    unit.transform().set_position({2, 0.9f, 5});
+    auto& blob = unit.add_component<ShadowBlob>();
+    blob.radius = 0.5f;
+    RenderFrame frame;
+    world.system<Renderer>().build_frame(frame);
+    ASSERT_EQ(frame.blobs.size(), 6u);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const BatchVertex& v : frame.blobs) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        EXPECT_FLOAT_EQ(v.color.a, blob.opacity);
+    }
+    expect_near(lo, {1.5f, 0.01f, 4.5f});
+    expect_near(hi, {2.5f, 0.01f, 5.5f});
+    unit.set_active(false);
+    world.system<Renderer>().build_frame(frame);
+    EXPECT_TRUE(frame.blobs.empty());
+}
+
+TEST_F(FrameTest, TheFirstLightShinesAlongItsForward) {
+    add_camera({0, 0, -5});
+    RenderFrame frame;
+    world.system<Renderer>().build_frame(frame);
+    EXPECT_GT(frame.to_light.y, 0.5f);  // the default sun is overhead
+    GameObject& sun = world.create("sun");
+    sun.transform().set_euler_angles({90, 0, 0});  // pitched straight down
+    auto& light = sun.add_component<Light>();
+    light.intensity = 0.5f;
+    light.color = {1, 0, 0, 1};
+    world.system<Renderer>().build_frame(frame);
+    expect_near(frame.to_light, {0, 1, 0});
+    expect_near(frame.light_color, {0.5f, 0, 0});
+}
+
+TEST_F(FrameTest, WithoutACameraOnlyTheInterfaceIsDrawn) {
+    world.create("m").add_component<MeshRenderer>();
+    RenderFrame frame;
+    Renderer& r = world.system<Renderer>();
+    r.build_frame(frame);
+    EXPECT_FALSE(frame.has_camera);
+    EXPECT_TRUE(frame.opaque.empty());
+    EXPECT_FALSE(r.has_gpu());
+    world.render_enabled = true;
+    world.run_frames(2);  // render steps without a GPU do nothing, and do not fail
+    std::vector<uint8_t> pixels;
+    glm::ivec2 size;
+    EXPECT_FALSE(r.read_pixels(pixels, size));
+}
