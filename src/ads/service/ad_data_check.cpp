@@ -95,6 +95,10 @@ AdStoreReport check_ad_store(const AdStore& store) {
     const AdRecords<KVXShowAD> rules = load_ad_records<KVXShowAD>(store.req_folder);
     report.slots = static_cast<int>(slots.records.size());
     report.rules = static_cast<int>(rules.records.size());
+    if (slots.records.empty())
+        report.problems.push_back(std::string(store.init_folder) + ": no slot records (no slot is initialised)");
+    if (rules.records.empty())
+        report.problems.push_back(std::string(store.req_folder) + ": no rule records (every placement key fails)");
     for (const AdRecordProblem& p : slots.problems) report.problems.push_back(p.line());
     for (const AdRecordProblem& p : rules.problems) report.problems.push_back(p.line());
     check_slots(slots, report);

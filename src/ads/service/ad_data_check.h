@@ -26,7 +26,7 @@ struct AdStoreReport {
     std::vector<std::string> problems;  // one line each: "<file>: <what>"
 };
 
-// Problems found: unreadable records (bad JSON, unknown fields, wrong types,
+// Problems found: a folder without records, unreadable records (bad JSON, unknown fields, wrong types,
 // unknown enumeration names), an unusable rule record that makes the search of
 // every later rule's key fail, a repeated rule key whose later rule is never
 // used, a rule whose slot `param` no slot record initialises, a slot number

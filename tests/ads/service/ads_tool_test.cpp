@@ -65,6 +65,11 @@ TEST_F(AdsTool, CheckListsEveryKindOfProblem) {
     };
     for (const char* p : problems) EXPECT_NE(r.out.find(p), std::string::npos) << p << "\n" << r.out;
     EXPECT_NE(r.out.find("OPPO: 2 slot records, 6 rule records, 9 problems"), std::string::npos) << r.out;
+
+    const ToolRun empty = tool({"check", "--store", "HW", "--data", dir()});
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_NE(empty.out.find("Ad/Init/HW: no slot records"), std::string::npos) << empty.out;
+    EXPECT_NE(empty.out.find("Ad/Req/HW: no rule records"), std::string::npos) << empty.out;
 }
 
 TEST_F(AdsTool, BadArgumentsExitWithTwoAndOneLine) {
