@@ -137,24 +137,29 @@ GameObject& World::create(std::string name, Transform* parent) {
     return go;
 }
 
-void World::begin_batch() { ++batch_depth_; }
+void World::begin_batch() {
+    ++batch_depth_;
+    batch_starts_.push_back(wake_queue_.size());
+}
 
 void World::end_batch() {
-    if (batch_depth_ == 0 || --batch_depth_ > 0) return;
-    // Wake in creation order; components added by an awake join the queue's end.
-    for (size_t i = 0; i < wake_queue_.size(); ++i) {
-        Component* c = wake_queue_[i];
+    if (batch_depth_ == 0) return;
+    --batch_depth_;
+    const size_t start = std::min(batch_starts_.back(), wake_queue_.size());
+    batch_starts_.pop_back();
+    if (batch_depth_ > 0) return;  // the outermost batch wakes everything
+    // This batch's components only: a batch opened by an awake below (a
+    // template copied while the scene wakes) wakes its own copy, not the rest.
+    std::vector<Component*> waking(wake_queue_.begin() + static_cast<std::ptrdiff_t>(start), wake_queue_.end());
+    wake_queue_.resize(start);
+    for (Component* c : waking) {
         if (c->destroyed_ || c->awoken_ || !c->owner_->active_in_hierarchy()) continue;
         c->awoken_ = true;
         invoke(*c, "awake", [c] { c->awake(); });
     }
-    for (size_t i = 0; i < wake_queue_.size(); ++i) {
-        Component* c = wake_queue_[i];
-        if (c->awoken_ && !c->destroyed_ && c->enabled_ && !c->live_ &&
-            c->owner_->active_in_hierarchy())
+    for (Component* c : waking)
+        if (c->awoken_ && !c->destroyed_ && c->enabled_ && !c->live_ && c->owner_->active_in_hierarchy())
             make_live(*c);
-    }
-    wake_queue_.clear();
 }
 
 void World::discard(GameObject& go) {

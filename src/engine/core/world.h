@@ -197,6 +197,7 @@ private:
     std::vector<Behaviour*> start_queue_;
     std::vector<Component*> wake_queue_;  // components waiting for their batch to close
     int batch_depth_ = 0;
+    std::vector<size_t> batch_starts_;  // wake-queue length at each open batch
     std::vector<Component*> doomed_components_;
     bool has_timed_destroys_ = false;
     bool destroys_due_ = false;

@@ -79,6 +79,34 @@ TEST(Lifecycle, InstantiateWakesTheWholeCopyInsideTheCall) {
     EXPECT_EQ(copy.transform().child(0).position(), glm::vec3(1, 2, 3));
 }
 
+TEST(Lifecycle, ACopyMadeInAwakeWakesAloneAndTheSceneKeepsItsOrder) {
+    // The first object of a loading scene copies a template in its awake (as
+    // the ad manager makes its bridge); the copy wakes inside that call, the
+    // rest of the scene wakes after, in file order.
+    struct Maker : Recorder {
+        const Template* tpl = nullptr;
+        void awake() override {
+            Recorder::awake();
+            world().instantiate(*tpl);
+        }
+    };
+    World w;
+    Journal j;
+    PairTemplate tpl(j);
+    w.begin_batch();
+    auto& m = w.create("maker").add_component<Maker>();
+    m.journal = &j;
+    m.id = "maker";
+    m.tpl = &tpl;
+    auto& later = w.create("later").add_component<Recorder>();
+    later.journal = &j;
+    later.id = "later";
+    w.end_batch();
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"maker.awake", "created", "root.awake", "kid.awake",
+                                                 "root.enable", "kid.enable", "later.awake",
+                                                 "maker.enable", "later.enable"}));
+}
+
 TEST(Lifecycle, ObjectMadeDuringUpdateStartsNextFrame) {
     struct Spawner : Behaviour {
         Journal* j = nullptr;
