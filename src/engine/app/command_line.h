@@ -17,7 +17,7 @@ struct Options {
     std::optional<unsigned long long> seed;
     std::string scene;                   // scene name; empty: build index 0
     std::string prefs;                   // preference store file; empty: the default
-    std::string channel = "NONE";        // the ad manager's store channel
+    std::string channel;                 // the ad manager's store channel; empty: as the scene sets it
     bool ad_fail = false;                // the desktop store stand-in fails every load
     std::string input;                   // input script to replay
     std::string record;                  // input script to write
