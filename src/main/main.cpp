@@ -9,6 +9,7 @@
 #include "engine/platform/desktop_store_sdk.h"
 #include "engine/platform/java_interop.h"
 #include "engine/ui/toast.h"
+#include "game/game_types.h"
 
 #include <cstdio>
 #include <string>
@@ -42,7 +43,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     ff::AppHooks hooks;
-    hooks.register_types = [] { register_ads_types(); };
+    hooks.register_types = [] {
+        register_ads_types();
+        ff::register_game_types();
+    };
     hooks.before_first_scene = [](ff::World& world, const ff::Options& o) {
         AdOverrides overrides;
         if (!o.channel.empty()) overrides.channel = channel_from_name(o.channel);

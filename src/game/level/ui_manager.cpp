@@ -135,6 +135,7 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .field("goldcount", &UiManager::goldcount)
         .field("flagcount", &UiManager::flagcount)
         .field("flapenempos", &UiManager::flapenempos)
+        .field("green", &UiManager::green)
         .field("flagdown", &UiManager::flagdown)
         .field("wineffect", &UiManager::wineffect)
         .field("plr", &UiManager::plr)

@@ -16,6 +16,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/template.h"
 #include "engine/data/reflection.h"
+#include "engine/render/material.h"
 #include "engine/ui/text.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ public:
     Ref<Text> goldcount;           // gold coins the commander carries
     int flagcount = 0;             // flags taken since this scene load
     std::vector<Ref<GameObject>> flapenempos;  // further enemy fronts, one per flag
+    std::shared_ptr<Material> green;           // colour of a taken flag
     bool flagdown = false;         // the pause after an intermediate flag
     Ref<GameObject> wineffect;     // shown when the level is won
     Ref<GameObject> plr;           // the commander; destroyed when it dies

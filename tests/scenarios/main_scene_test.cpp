@@ -1,0 +1,172 @@
+// The main scene run headless: what it shows at the start, the commander
+// walking where an input script steers it, the death and its reload, and
+// the level controls clicked through the real canvas.
+
+#include "scenario.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/ui/text.h"
+#include "game/combat/healthctr.h"
+#include "game/level/gamemanager.h"
+#include "game/level/sound_manager.h"
+#include "game/level/ui_manager.h"
+
+#include <cstdlib>
+
+using namespace fftest;
+using namespace ff;
+
+namespace {
+std::string label(World& w, const char* path) {
+    GameObject* go = w.find(path);
+    return go && go->get_component<Text>() ? go->get_component<Text>()->text : "<none>";
+}
+} // namespace
+
+// Hello world: the scene loads without a warning, and its first frames show
+// level 1 with the tutorial's first hint, the fight button hidden, and the
+// first level's content.
+TEST(MainScene, StartsAtLevelOneWithEverythingInPlace) {
+    Scenario s;
+    bool checked = false;
+    s.each_frame = [&](World& w) {
+        if (w.time.frame_count() != 3) return;
+        checked = true;
+        EXPECT_EQ(label(w, "Canvas/LevelText"), "关卡 1");
+        EXPECT_EQ(label(w, "Canvas/FlagPanel/FlagText"), "0");
+        EXPECT_EQ(w.find("Canvas/FightButton"), nullptr);  // hidden until the fight zone
+        EXPECT_NE(w.find("Canvas/sahm1"), nullptr);
+        GameObject* commander = w.find_with_tag("Player");
+        ASSERT_NE(commander, nullptr);
+        EXPECT_NE(commander->transform().find("grisbug"), nullptr);
+        EXPECT_NE(commander->transform().find("goldbug"), nullptr);
+        EXPECT_EQ(commander->get_component<healthctr>()->health, 300);
+        ASSERT_TRUE(gamemanager::instance);
+        ASSERT_GE(gamemanager::instance->LevelsContenu.size(), 8u);
+        EXPECT_TRUE(gamemanager::instance->LevelsContenu[0]->active_self());
+        EXPECT_FALSE(gamemanager::instance->LevelsContenu[1]->active_self());
+        // Every effect the game plays has its clip.
+        for (const char* name : {"tag", "tagto", "charge", "alarm", "hurt", "lose", "flag", "win", "wingame",
+                                 "tent", "solid"}) {
+            bool found = false;
+            for (const Sounds& e : SoundManager::instance->sounds)
+                if (e.name == name) found = e.clip && e.clip->length() > 0.02f;
+            EXPECT_TRUE(found) << name;
+        }
+        const AudioSource* music = w.find("Music")->get_component<AudioSource>();
+        EXPECT_TRUE(music->is_playing());
+        EXPECT_TRUE(music->loop);
+    };
+    log::Memory log;
+    EXPECT_EQ(s.run(0.2), 0);
+    EXPECT_TRUE(checked);
+    for (size_t i = 0; i < log.lines.size(); ++i)
+        EXPECT_EQ(log.levels[i], log::Level::Info) << log.lines[i];
+}
+
+TEST(MainScene, TheCommanderWalksWhereTheScriptSteersAndTheCameraFollows) {
+    Scenario s;
+    s.script(
+        "0.50 stick 0 1\n"   // 2 s forward at 6 m/s
+        "2.50 stick 1 0\n"   // 1 s to the right
+        "3.50 stick 0 0\n");
+    glm::vec3 commander{0}, camera{0}, facing{0};
+    s.each_frame = [&](World& w) {
+        if (GameObject* c = w.find_with_tag("Player")) {
+            commander = c->transform().position();
+            facing = c->transform().forward();
+        }
+        camera = w.find("Main Camera")->transform().position();
+    };
+    EXPECT_EQ(s.run(6.0), 0);
+    EXPECT_NEAR(commander.x, 6.0f, 0.25f);
+    EXPECT_NEAR(commander.z, -44.0f + 12.0f, 0.25f);
+    EXPECT_NEAR(facing.x, 1.0f, 1e-3f);
+    // 2.5 s after the commander stopped the camera is back at its offset.
+    EXPECT_NEAR(camera.x, commander.x, 0.05f);
+    EXPECT_NEAR(camera.y, 14.0f, 1e-3f);
+    EXPECT_NEAR(camera.z, commander.z - 11.0f, 0.05f);
+}
+
+TEST(MainScene, DeathIsReportedOnceAndTheSameLevelReloadsFourSecondsLater) {
+    Scenario s;
+    double died_at = -1;
+    int nat1_with_commander_alive = 0;
+    int nat1 = 0;
+    World* world = nullptr;
+    s.each_frame = [&](World& w) {
+        world = &w;
+        if (died_at < 0 && w.time.time() >= 1.0) {
+            w.find_with_tag("Player")->get_component<healthctr>()->health = 0;
+            died_at = w.time.time();
+        }
+    };
+    // "nat1" is asked for before the loss handling removes the commander.
+    log::Memory memory;
+    auto previous = log::set_sink([&](log::Level, std::string_view line) {
+        if (line.find("广告调用 : → nat1") == std::string_view::npos) return;
+        ++nat1;
+        GameObject* c = world ? world->find_with_tag("Player") : nullptr;
+        nat1_with_commander_alive += c && !c->destroy_requested();
+    });
+    EXPECT_EQ(s.run(6.5), 0);
+    log::set_sink(previous);
+    EXPECT_EQ(nat1, 1);
+    EXPECT_EQ(nat1_with_commander_alive, 1);
+    ASSERT_EQ(s.load_times.size(), 2u);
+    // The death shows in the frame after the health change; the reload 4 s on.
+    EXPECT_NEAR(s.load_times[1] - died_at, 4.0, 2.5 / 60);
+    EXPECT_EQ(prefs().get_int("level", -1), 0);
+}
+
+TEST(MainScene, RetryAndNextLevelThroughTheCanvas) {
+    Scenario s;
+    s.script(
+        "0.50 click NextButton\n"
+        "1.00 click RetryButton\n");
+    std::string caption_after;
+    bool hints_after = true;
+    s.each_frame = [&](World& w) {
+        if (w.time.unscaled_time() > 1.5) {
+            caption_after = label(w, "Canvas/LevelText");
+            hints_after = w.find("Canvas/sahm1") != nullptr;
+        }
+    };
+    EXPECT_EQ(s.run(2.0), 0);
+    EXPECT_EQ(s.load_times.size(), 3u);  // start, next level, retry
+    EXPECT_EQ(prefs().get_int("level"), 1);
+    EXPECT_EQ(caption_after, "关卡 2");
+    EXPECT_FALSE(hints_after);
+}
+
+TEST(MainScene, FightButtonMutesTheMusicUntilTheFightEnds) {
+    Scenario s;
+    s.script(
+        "1.00 click FightButton\n"
+        "1.50 click FightButton\n");
+    int nat1 = 0;
+    bool muted_in_fight = false, heard_after = false;
+    float music_at_end = 0;
+    s.each_frame = [&](World& w) {
+        const double t = w.time.unscaled_time();
+        if (t > 0.5 && t < 0.52) UiManager::instance->buttonfight->set_active(true);  // in the fight zone
+        AudioSource& music = *w.find("Music")->get_component<AudioSource>();
+        if (t > 2.0 && t < 3.0) muted_in_fight = muted_in_fight || music.mute;
+        if (t > 3.0 && t < 3.02) UiManager::instance->fight = false;  // the tents end it
+        if (t > 3.2) {
+            heard_after = !music.mute;
+            music_at_end = music.time();
+        }
+    };
+    auto previous = log::set_sink([&](log::Level, std::string_view line) {
+        nat1 += line.find("广告调用 : → nat1") != std::string_view::npos;
+    });
+    EXPECT_EQ(s.run(3.5), 0);
+    log::set_sink(previous);
+    EXPECT_EQ(nat1, 2);
+    EXPECT_TRUE(muted_in_fight);
+    EXPECT_TRUE(heard_after);
+    EXPECT_NEAR(music_at_end, 3.5f, 0.1f);  // the track ran on while muted
+}
