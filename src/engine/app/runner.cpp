@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_types.h"
+#include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/prefs/pref_store.h"
@@ -101,6 +102,7 @@ void register_engine_types() {
         register_audio_types();
         register_anim_types();
         register_physics_types();
+        register_nav_types();
         register_ui_types();
         register_demo_types();
         return true;
