@@ -19,6 +19,7 @@ namespace ff {
 void PlayerController::start() {
     if (auto* hp = get_component<healthctr>()) hp->health = kFullHealth;
     world().time.target_frame_rate = 60;
+    animator_ = game_object().get_component_in_children<Animator>();
 }
 
 glm::vec2 PlayerController::stick() const {
@@ -27,7 +28,7 @@ glm::vec2 PlayerController::stick() const {
 
 void PlayerController::update() {
     const glm::vec2 s = stick();
-    Animator* animator = game_object().get_component_in_children<Animator>();
+    Animator* animator = animator_.get();
     if (s.x != 0 || s.y != 0) {
         move = true;
         const float yaw = glm::degrees(std::atan2(s.x, s.y));  // forward (sin yaw, 0, cos yaw)

@@ -24,6 +24,7 @@
 
 namespace ff {
 
+class Animator;
 class Collider;
 class Image;
 class Joystick;
@@ -59,6 +60,7 @@ private:
 
     bool move = false;  // the stick is off centre this frame
     bool die = false;   // the death has been reported
+    Ref<Animator> animator_;       // on the commander or its model, found when it first runs
     std::vector<Collider*> near_;  // reused by the health bar's query
 };
 

@@ -135,7 +135,15 @@ TEST(LevelController, RetryReloadsAndNextLevelReloadsOnlyWhileContentRemains) {
 TEST(LevelController, RewardsAppearAtThePlaceWhenTheVideoCompletes) {
     LevelWorld lw;
     lw.ui().Pla->transform().set_position({3, 0, 7});
+    // Without a store the reward exists before the request is logged.
+    int logged_after_reward = 0;
+    auto previous = log::set_sink([&](log::Level, std::string_view line) {
+        if (line.find("广告调用 : → video") != std::string_view::npos)
+            logged_after_reward += lw.w.find("RewardJ") != nullptr;
+    });
     lw.ui().AddJ();
+    log::set_sink(previous);
+    EXPECT_EQ(logged_after_reward, 1);
     lw.ui().AddY();
     GameObject* j = lw.w.find("RewardJ");
     GameObject* y = lw.w.find("RewardY");
