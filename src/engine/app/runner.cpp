@@ -6,6 +6,7 @@
 #include "engine/data/scene_file.h"
 #include "engine/anim/anim_types.h"
 #include "engine/app/demo_behaviours.h"
+#include "engine/app/window.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
 #include "engine/input/input.h"
@@ -13,6 +14,7 @@
 #include "engine/input/input_types.h"
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/render_types.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/ui_types.h"
@@ -36,15 +38,37 @@ bool write_dump(const World& world, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+bool limit_reached(const World& world, const Options& o, long long frame) {
+    return (o.frames && frame >= *o.frames) ||
+           (o.seconds && world.time.unscaled_time() + 1e-9 >= *o.seconds);
+}
+
 // Runs frames until the options' limit (forever without one).
 void run_headless(World& world, const Options& o, const AppHooks& hooks) {
     const float step = static_cast<float>(o.step);
-    for (long long frame = 0;; ++frame) {
-        if (o.frames && frame >= *o.frames) break;
-        if (o.seconds && world.time.unscaled_time() + 1e-9 >= *o.seconds) break;
+    for (long long frame = 0; !limit_reached(world, o, frame); ++frame) {
         if (hooks.before_frame) hooks.before_frame(world);
         world.step(step);
     }
+}
+
+// Runs frames in the window until it closes or the options' limit. A
+// screenshot is taken after the first frame whose game time reaches --at; a
+// run with no limit ends after it.
+int run_windowed(World& world, Window& window, const Options& o, const AppHooks& hooks) {
+    bool shot_pending = !o.screenshot.empty();
+    for (long long frame = 0; window.poll() && !limit_reached(world, o, frame); ++frame) {
+        if (hooks.before_frame) hooks.before_frame(world);
+        world.step(window.frame_seconds());
+        if (shot_pending && world.time.time() + 1e-9 >= o.screenshot_at) {
+            shot_pending = false;
+            std::string why;
+            if (!window.screenshot(o.screenshot, &why)) return fail("--screenshot: " + why);
+            if (!o.frames && !o.seconds) break;
+        }
+        window.present();
+    }
+    return 0;
 }
 
 } // namespace
@@ -82,11 +106,16 @@ int run_game(const Options& o, const AppHooks& hooks) {
         if (!o.record.empty()) input.start_recording(o.record);
         world.system<platform::JavaMessagePump>();  // SDK events reach their objects each frame
         if (hooks.before_first_scene) hooks.before_first_scene(world, o);
-        world.load_scene_now(first);
         if (o.headless) {
+            world.load_scene_now(first);
             run_headless(world, o, hooks);
         } else {
-            return fail("a window needs the renderer, which this build lacks; use --headless");
+            Window window(world);
+            if (!window.open(o.width, o.height))
+                return fail("cannot open a window (" + window.error() + "); --headless runs without one");
+            world.render_enabled = true;
+            world.load_scene_now(first);
+            if (const int code = run_windowed(world, window, o, hooks); code != 0) return code;
         }
     } catch (const DataError& e) {
         return fail(e.what());
@@ -103,6 +132,7 @@ void register_engine_types() {
         register_anim_types();
         register_physics_types();
         register_nav_types();
+        register_render_types();
         register_ui_types();
         register_demo_types();
         return true;
