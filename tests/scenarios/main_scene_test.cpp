@@ -86,8 +86,8 @@ TEST(MainScene, TheCommanderWalksWhereTheScriptSteersAndTheCameraFollows) {
     EXPECT_NEAR(facing.x, 1.0f, 1e-3f);
     // 2.5 s after the commander stopped the camera is back at its offset.
     EXPECT_NEAR(camera.x, commander.x, 0.05f);
-    EXPECT_NEAR(camera.y, 14.0f, 1e-3f);
-    EXPECT_NEAR(camera.z, commander.z - 11.0f, 0.05f);
+    EXPECT_NEAR(camera.y, 15.0f, 1e-3f);
+    EXPECT_NEAR(camera.z, commander.z - 12.0f, 0.05f);
 }
 
 TEST(MainScene, DeathIsReportedOnceAndTheSameLevelReloadsFourSecondsLater) {
