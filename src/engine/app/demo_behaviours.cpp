@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/text.h"
 
 namespace ff {
 
@@ -17,7 +18,17 @@ void DemoSpinner::update() {
                              transform().rotation());
 }
 
+void DemoCounter::press() {
+    ++presses;
+    if (label) label->text = "按下 " + std::to_string(presses) + " 次";
+}
+
+void DemoCounter::fields(FieldList<DemoCounter>& f) {
+    f.field("label", &DemoCounter::label).field("presses", &DemoCounter::presses).method("press", &DemoCounter::press);
+}
+
 void register_demo_types() {
+    register_component<DemoCounter>("DemoCounter");
     register_component<DemoMover>("DemoMover");
     register_component<DemoSpinner>("DemoSpinner");
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
+#include "engine/ui/text.h"
 
 namespace ff {
 
@@ -24,6 +25,15 @@ public:
     static void fields(FieldList<DemoSpinner>& f) {
         f.field("degrees_per_second", &DemoSpinner::degrees_per_second);
     }
+};
+
+// Counts the presses of a button (its onClick calls `press`) on a label.
+class DemoCounter : public Behaviour {
+public:
+    Ref<Text> label;
+    int presses = 0;
+    void press();
+    static void fields(FieldList<DemoCounter>& f);
 };
 
 void register_demo_types();
