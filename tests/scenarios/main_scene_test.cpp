@@ -170,3 +170,26 @@ TEST(MainScene, FightButtonMutesTheMusicUntilTheFightEnds) {
     EXPECT_TRUE(heard_after);
     EXPECT_NEAR(music_at_end, 3.5f, 0.1f);  // the track ran on while muted
 }
+#ifdef FLAGFRONT_EXE
+// The program itself: `flagfront --headless --seconds 6 --input <script>
+// --dump <file>` writes the commander where the script drove it.
+TEST(MainScene, TheProgramDumpsTheCommanderWhereTheScriptDroveIt) {
+    Scenario s;
+    s.script("0.50 stick -1 0\n1.50 stick 0 0\n");
+    const fs::path dump = s.dir / "dump.json";
+    const std::string cmd = std::string(FLAGFRONT_EXE) + " --headless --seconds 6 --seed 7 --prefs '" +
+                            s.options.prefs + "' --input '" + s.options.input + "' --dump '" + dump.string() +
+                            "' > '" + (s.dir / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(s.dir / "out.txt").rdbuf();
+    const nlohmann::json doc = read_json_file(dump);
+    const nlohmann::json* commander = dumped(doc, "Commander");
+    ASSERT_NE(commander, nullptr);
+    EXPECT_EQ(commander->value("tag", ""), "Player");
+    const auto& p = (*commander)["position"];
+    EXPECT_NEAR(p[0].get<float>(), -6.0f, 0.25f);
+    EXPECT_NEAR(p[2].get<float>(), -44.0f, 1e-3f);
+    const nlohmann::json* caption = dumped(doc, "Canvas/LevelText");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ((*component(*caption, "Text"))["text"], "关卡 1");
+}
+#endif

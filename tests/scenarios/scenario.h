@@ -7,7 +7,6 @@
 #include "engine/app/runner.h"
 #include "engine/core/world.h"
 #include "engine/data/scene_file.h"
-#include "engine/render/render_types.h"
 #include "game/game_types.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +47,7 @@ public:
     int run(double seconds) {
         options.seconds = seconds;
         ff::AppHooks hooks;
-        hooks.register_types = [] {
-            ff::register_render_types();  // idempotent; the runner may register it too
+        hooks.register_types = [] {  // as the program does
             register_ads_types();
             ff::register_game_types();
         };
