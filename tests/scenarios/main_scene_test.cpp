@@ -193,3 +193,22 @@ TEST(MainScene, TheProgramDumpsTheCommanderWhereTheScriptDroveIt) {
     EXPECT_EQ((*component(*caption, "Text"))["text"], "关卡 1");
 }
 #endif
+
+// A dump of the running main scene is a scene file again: it loads with the
+// commander where it was and the labels as they read.
+TEST(MainScene, ADumpOfTheRunningSceneLoadsAgain) {
+    Scenario s;
+    s.script("0.20 stick 0 1\n0.70 stick 0 0\n");
+    s.options.dump = (s.dir / "dump.json").string();
+    ASSERT_EQ(s.run(1.0), 0);
+    const nlohmann::json doc = read_json_file(s.options.dump);
+    World w;
+    w.begin_batch();
+    std::vector<GameObject*> roots;
+    ASSERT_NO_THROW(roots = load_objects(w, doc, "dump"));
+    w.end_batch();
+    GameObject* commander = w.find_with_tag("Player");
+    ASSERT_NE(commander, nullptr);
+    EXPECT_GT(commander->transform().position().z, -44.0f + 2.0f);
+    EXPECT_EQ(label(w, "Canvas/LevelText"), "关卡 1");
+}
