@@ -10,6 +10,7 @@
 #include "engine/platform/java_interop.h"
 #include "engine/ui/toast.h"
 #include "game/game_types.h"
+#include "game/level/gamemanager.h"
 
 #include <cstdio>
 #include <string>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         if (!o.channel.empty()) overrides.channel = channel_from_name(o.channel);
         if (o.log) overrides.isLog = true;
         VantoAdManager::set_overrides(overrides);
+        ff::gamemanager::developer_keys_forced = o.dev_keys;
         if (!o.channel.empty() && o.channel != "NONE") install_store_stand_in(world, o);
     };
     return ff::run_game(options, hooks);

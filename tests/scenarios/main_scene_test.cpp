@@ -192,6 +192,21 @@ TEST(MainScene, TheProgramDumpsTheCommanderWhereTheScriptDroveIt) {
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ((*component(*caption, "Text"))["text"], "关卡 1");
 }
+
+// Walking left with A must never wipe progress: the developer keys answer
+// only in a run started with --dev-keys.
+TEST(MainScene, DeveloperKeysAnswerOnlyWithTheirSwitch) {
+    for (const bool on : {false, true}) {
+        Scenario s;
+        s.script("0.50 key n\n");
+        const std::string cmd = std::string(FLAGFRONT_EXE) + " --headless --seconds 2 --prefs '" + s.options.prefs +
+                                "' --input '" + s.options.input + "'" + (on ? " --dev-keys" : "") + " > '" +
+                                (s.dir / "out.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(s.dir / "out.txt").rdbuf();
+        PrefStore store(s.options.prefs);
+        EXPECT_EQ(store.get_int("level"), on ? 1 : 0) << (on ? "with" : "without") << " --dev-keys";
+    }
+}
 #endif
 
 // A dump of the running main scene is a scene file again: it loads with the

@@ -42,7 +42,7 @@ std::string usage() {
            "  --screenshot FILE [--at S]   save a PNG of the frame at S seconds (windowed)\n"
            "  --size WxH                   window size in pixels (default 540x960)\n"
            "  --log                        print the debug log to standard output\n"
-           "  --autoplay                   a built-in player bot drives the input\n"
+           "  --dev-keys                   developer keys: A resets all progress, N skips a level\n"
            "  --help                       this text\n";
 }
 
@@ -62,8 +62,8 @@ Options parse_command_line(const std::vector<std::string>& args) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--log") o.log = true;
-        else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--ad-fail") o.ad_fail = true;
+        else if (a == "--dev-keys") o.dev_keys = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--frames") {
             long long n = 0;

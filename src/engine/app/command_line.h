@@ -27,7 +27,7 @@ struct Options {
     int width = 540, height = 960;
     double step = 1.0 / 60.0;            // headless frame step, seconds
     bool log = false;                    // debug log on standard output
-    bool autoplay = false;               // the built-in player bot drives the input
+    bool dev_keys = false;               // developer keys A (reset) and N (skip a level) on
     bool help = false;
 
     std::string error;                   // set when the arguments are wrong

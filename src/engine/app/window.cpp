@@ -64,6 +64,26 @@ bool make_context(Window::Backend& b, bool es) {
     return b.context != nullptr;
 }
 
+// Starts SDL's video. When the display does not answer at once, SDL falls
+// back to its invisible "offscreen" driver; a window there shows nothing and
+// gets no input, so that counts as no display (after a few tries) unless
+// SDL_VIDEODRIVER asked for it.
+bool init_video(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display: ") + SDL_GetError();
+            return false;
+        }
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        if ((asked && *asked) || (driver != "offscreen" && driver != "dummy")) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(20);
+    }
+    error = "no display (SDL found only its invisible video drivers; is DISPLAY set?)";
+    return false;
+}
+
 } // namespace
 
 Window::Window(World& world) : world_(world) {}
@@ -75,10 +95,7 @@ bool Window::is_open() const { return backend_ && backend_->window; }
 bool Window::open(int width, int height) {
     close();
     error_.clear();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error_ = std::string("no display: ") + SDL_GetError();
-        return false;
-    }
+    if (!init_video(error_)) return false;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on the window counts
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);

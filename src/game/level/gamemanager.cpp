@@ -59,7 +59,7 @@ void gamemanager::awake() {
 void gamemanager::start() { instantiateLevel(); }
 
 void gamemanager::update() {
-    if (!developerKeys) return;
+    if (!developerKeys && !developer_keys_forced) return;
     Input& in = world().system<Input>();
     if (in.key_down('a')) resetall();
     if (in.key_down('n')) {

@@ -33,8 +33,10 @@ public:
     // in the scene until the store shows one.
     std::vector<Ref<GameObject>> LevelsContenu;
     // Whether A and N work. On a desktop keyboard A also walks, so a scene
-    // meant for playing may turn them off.
+    // meant for playing turns them off; `flagfront --dev-keys` turns them on
+    // for the whole run (developer_keys_forced).
     bool developerKeys = true;
+    static inline bool developer_keys_forced = false;
 
     // --- Progress that other behaviours read and write -----------------------
     int getLevel() const;          // "level": current level from 0 (shown as level + 1)
