@@ -1,6 +1,7 @@
 #include "ads/service/ad_records.h"
 
 #include "engine/data/asset_root.h"
+#include "engine/data/resources.h"
 
 #include <algorithm>
 #include <fstream>
@@ -39,15 +40,7 @@ namespace ad_records_detail {
 
 std::vector<RecordFile> read_folder(const std::string& folder) {
     std::vector<RecordFile> out;
-    const fs::path dir = ad_data_root() / folder;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return out;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
-    for (const fs::path& p : files) {
+    for (const fs::path& p : ff::resources::json_files_in(ad_data_root() / folder)) {
         RecordFile f;
         f.file = folder + "/" + p.filename().string();
         std::ifstream in(p, std::ios::binary);

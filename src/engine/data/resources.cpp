@@ -16,17 +16,21 @@ TemplateRef load_template(const std::string& path) {
     return load_template_file(path);
 }
 
-std::vector<std::pair<std::string, nlohmann::json>> load_folder(const std::string& folder) {
-    std::vector<std::pair<std::string, nlohmann::json>> out;
-    const fs::path dir = asset_root() / "Resources" / folder;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return out;
+std::vector<fs::path> json_files_in(const fs::path& dir) {
     std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
     for (const auto& e : fs::directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
-    for (const fs::path& f : files) out.emplace_back(f.stem().string(), read_json_file(f));
+    return files;
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> load_folder(const std::string& folder) {
+    std::vector<std::pair<std::string, nlohmann::json>> out;
+    for (const fs::path& f : json_files_in(asset_root() / "Resources" / folder))
+        out.emplace_back(f.stem().string(), read_json_file(f));
     return out;
 }
 

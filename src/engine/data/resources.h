@@ -10,6 +10,7 @@
 #include "engine/core/template.h"
 #include "engine/data/data_error.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -24,5 +25,10 @@ TemplateRef load_template(const std::string& path);
 // name: (file name without extension, parsed document). A file that does not
 // parse throws DataError naming it.
 std::vector<std::pair<std::string, nlohmann::json>> load_folder(const std::string& folder);
+
+// The JSON files directly in `dir`, sorted by file name; none when `dir` is
+// not a folder. (load_folder reads these under Resources/; tools that read a
+// copy of the data from elsewhere use it directly.)
+std::vector<std::filesystem::path> json_files_in(const std::filesystem::path& dir);
 
 } // namespace ff::resources
