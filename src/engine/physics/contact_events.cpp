@@ -15,6 +15,7 @@ namespace {
 // Bullet keeps a pair's contacts until they are 2 cm apart, so an enter needs
 // real contact and an exit needs a clear gap: no flicker at rest.
 constexpr float kEnterSlop = 0.001f;
+constexpr float kKeepDistance = 0.02f;  // as Bullet's contact breaking threshold
 
 glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
@@ -22,6 +23,42 @@ bool key_less(const TouchingPair& a, const TouchingPair& b) { return a.key() < b
 
 enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
 } // namespace
+
+namespace {
+// Pairs that Bullet pushes apart get its algorithms; the rest our exact test.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    PhysicsWorld::Impl& impl = static_cast<ContactDispatcher&>(dispatcher).impl;
+    const int i = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserIndex();
+    const int j = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex();
+    const Slot& a = impl.slots[static_cast<size_t>(i)];
+    const Slot& b = impl.slots[static_cast<size_t>(j)];
+    const bool pushed = !a.trigger && !b.trigger && (a.mode == SlotMode::Dynamic || b.mode == SlotMode::Dynamic);
+    if (pushed) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    else impl.test_own_pair(i, j);
+}
+} // namespace
+
+ContactDispatcher::ContactDispatcher(btCollisionConfiguration& config, PhysicsWorld::Impl& owner)
+    : btCollisionDispatcher(&config), impl(owner) {
+    setNearCallback(near_callback);
+}
+
+void PhysicsWorld::Impl::test_own_pair(int a, int b) {
+    const Slot& sa = slots[static_cast<size_t>(a)];
+    const Slot& sb = slots[static_cast<size_t>(b)];
+    const bool a_first = sa.serial < sb.serial;
+    const int lo = a_first ? a : b, hi = a_first ? b : a;
+    const Slot& slo = slots[static_cast<size_t>(lo)];
+    const Slot& shi = slots[static_cast<size_t>(hi)];
+    TouchingPair p{slo.serial, shi.serial, lo, hi, slo.token, shi.token, slo.trigger || shi.trigger, -1, {}};
+    const bool was = std::binary_search(touching.begin(), touching.end(), p, key_less);
+    const auto c = physics_detail::shape_contact(items[static_cast<size_t>(lo)].shape,
+                                                 items[static_cast<size_t>(hi)].shape,
+                                                 was ? kKeepDistance : kEnterSlop);
+    if (!c) return;
+    p.own = {c->point, c->normal, c->separation};
+    own_touches.push_back(p);
+}
 
 bool PhysicsWorld::Impl::alive(int slot, uint64_t token) const {
     return slot >= 0 && static_cast<size_t>(slot) < slots.size() && slots[static_cast<size_t>(slot)].collider &&
@@ -59,7 +96,7 @@ void PhysicsWorld::Impl::find_contacts() {
         TouchingPair p{a_first ? sa.serial : sb.serial, a_first ? sb.serial : sa.serial,
                        a_first ? a : b, a_first ? b : a,
                        a_first ? sa.token : sb.token, a_first ? sb.token : sa.token,
-                       sa.trigger || sb.trigger, k};
+                       sa.trigger || sb.trigger, k, {}};
         if (!std::binary_search(touching.begin(), touching.end(), p, key_less)) {
             float nearest = m->getContactPoint(0).getDistance();
             for (int j = 1; j < points; ++j) nearest = std::min(nearest, m->getContactPoint(j).getDistance());
@@ -67,6 +104,7 @@ void PhysicsWorld::Impl::find_contacts() {
         }
         found.push_back(p);
     }
+    found.insert(found.end(), own_touches.begin(), own_touches.end());
     std::sort(found.begin(), found.end(), key_less);
     found.erase(std::unique(found.begin(), found.end(),
                             [](const TouchingPair& x, const TouchingPair& y) { return x.key() == y.key(); }),
@@ -85,8 +123,9 @@ void PhysicsWorld::Impl::find_contacts() {
                 trigger_enters.push_back(e);
             } else {
                 // Contact details now: a callback may free the manifold.
-                const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(now->manifold);
-                const int body0 = m->getBody0()->getUserIndex();
+                const btPersistentManifold* m =
+                    now->manifold >= 0 ? dispatcher.getManifoldByIndexInternal(now->manifold) : nullptr;
+                const int body0 = m ? m->getBody0()->getUserIndex() : now->lo;
                 for (int side = 0; side < 2; ++side) {
                     const int self = side == 0 ? now->lo : now->hi;
                     const int other = side == 0 ? now->hi : now->lo;
@@ -95,8 +134,14 @@ void PhysicsWorld::Impl::find_contacts() {
                     c.collider = so.collider;
                     c.rigidbody = so.body >= 0 ? bodies[static_cast<size_t>(so.body)].rb : nullptr;
                     c.relative_velocity = velocity_of(self) - velocity_of(other);
+                    // Bullet's normal points from body 1 to body 0; ours from hi to lo.
+                    const float sign = self == body0 ? 1.0f : -1.0f;
+                    if (!m) {
+                        c.contact_count = 1;
+                        c.contact_points[0] = {now->own.point, now->own.normal * sign, now->own.separation};
+                        continue;
+                    }
                     c.contact_count = std::min(m->getNumContacts(), 4);
-                    const float sign = self == body0 ? 1.0f : -1.0f;  // Bullet's normal points from body 1 to body 0
                     for (int j = 0; j < c.contact_count; ++j) {
                         const btManifoldPoint& pt = m->getContactPoint(j);
                         c.contact_points[static_cast<size_t>(j)] = {

@@ -4,7 +4,7 @@
 //
 // Every collider taking part owns one Slot: its Bullet shape and collision
 // object, the pose and sizes last taken from its transform and fields, and its
-// world-space shape for queries. A live Rigidbody owns one BodyRecord. A slot
+// entry in the query index (QueryGrid). A live Rigidbody owns one BodyRecord. A slot
 // is in one of three modes:
 //   Static    no body: a fixed object that sync moves when its transform moves
 //   Follower  part of a body but not its simulated shape: moved to its
@@ -17,6 +17,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/query_grid.h"
 #include "engine/physics/query_shapes.h"
 #include "engine/physics/physics_settings.h"
 
@@ -42,12 +43,12 @@ struct Slot {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     // Taken from the collider at the last sync:
-    Pose pose;
+    Pose pose;        // as Bullet has it (updated by stepping syncs and write-back)
+    Pose query_pose;  // as the query index has it (updated by every sync)
     uintptr_t chain = 0;
     ShapeDims dims;
     int layer = 0;
     bool trigger = false;
-    WorldShape query;
     glm::vec3 step_velocity{0};  // displacement over the last step / dt (non-dynamic slots)
 };
 
@@ -67,8 +68,19 @@ struct TouchingPair {
     int lo, hi;  // slot indices
     uint64_t lo_token, hi_token;
     bool trigger;
-    int manifold;  // this step's Bullet manifold (valid until the events start)
+    int manifold;        // this step's Bullet manifold (valid until the events start), or -1:
+    ContactPoint own{};  // the contact found by our own test, facing lo
     auto key() const { return std::pair(lo_serial, hi_serial); }
+};
+
+// Bullet runs its contact algorithms only for pairs that it pushes apart (a
+// dynamic body against a solid collider); every other pair (triggers, solid
+// pairs without a dynamic body) is tested exactly by shape_contact in the
+// near callback, which is cheaper and free of Bullet's margins.
+class ContactDispatcher : public btCollisionDispatcher {
+public:
+    ContactDispatcher(btCollisionConfiguration& config, PhysicsWorld::Impl& impl);
+    PhysicsWorld::Impl& impl;
 };
 
 struct ContactEvent {
@@ -93,6 +105,7 @@ struct PhysicsWorld::Impl {
     void unbind(int slot);  // removes and frees it
     void rebind(int slot) { unbind(slot); bind(slot); }
     void rebind_all();
+    void update_item(int slot, const Pose& pose);  // the slot's entry in the query index
 
     // --- Stepping (physics_world.cpp) --------------------------------------
     void sync(bool stepping, float dt);
@@ -102,6 +115,7 @@ struct PhysicsWorld::Impl {
     void step(float dt);
 
     // --- Events (contact_events.cpp) -----------------------------------------
+    void test_own_pair(int a, int b);  // from the near callback, during the step
     void find_contacts();
     void send_events();
     void forget_pairs_of(uint64_t serial);
@@ -120,7 +134,7 @@ struct PhysicsWorld::Impl {
     PhysicsSettings settings;
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    ContactDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics;
@@ -133,8 +147,12 @@ struct PhysicsWorld::Impl {
     size_t live_slots = 0, live_bodies = 0;
 
     std::vector<TouchingPair> touching, found;  // sorted by key
+    std::vector<TouchingPair> own_touches;      // this step's pairs from test_own_pair
     std::vector<ContactEvent> trigger_enters, trigger_exits, collision_enters;
-    std::vector<std::pair<uint64_t, int>> query_scratch;
+    std::vector<physics_detail::QueryItem> items;  // by slot
+    physics_detail::QueryGrid grid;
+    bool grid_dirty = true;
+    std::vector<int> order;  // slots of live colliders in creation order
 
     uint64_t next_token = 0;
     int64_t synced_frame = -1;  // frame of the last full sync

@@ -174,7 +174,12 @@ private:
 } // namespace
 
 PhysicsWorld::Impl::Impl(World& w, const PhysicsSettings& s)
-    : world(w), settings(s), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    : world(w), settings(s), dispatcher(config, *this), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    // Bullet's broadphase tree keeps each leaf this much larger than its
+    // object (metres; Bullet's default is 0.05), so that units moving a few
+    // centimetres a step seldom restructure the tree. A process-wide Bullet
+    // setting; measured best for the battlefield benchmark (bench/physics).
+    gDbvtMargin = 0.2f;
     dynamics.setGravity(to_bt(settings.gravity));
     // Fixed objects' bounds are updated by sync when they move, the rest each step.
     dynamics.setForceUpdateAllAabbs(false);
@@ -210,17 +215,21 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     } else {
         i = static_cast<int>(slots.size());
         slots.emplace_back();
+        items.emplace_back();
     }
     Slot& s = slots[static_cast<size_t>(i)];
     s = Slot{};
     s.collider = &c;
     s.serial = c.serial_;
     s.token = ++next_token;
-    s.pose = physics_detail::world_pose(c.transform(), s.chain);
+    s.pose = s.query_pose = physics_detail::world_pose(c.transform(), s.chain);
     s.dims = physics_detail::shape_dims(c, s.pose.scale);
     s.layer = c.game_object().layer();
     s.trigger = c.is_trigger;
     c.slot_ = i;
+    order.insert(std::lower_bound(order.begin(), order.end(), s.serial,
+                                  [this](int slot, uint64_t serial) { return slots[static_cast<size_t>(slot)].serial < serial; }),
+                 i);
     s.body = find_body(c);
     bind(i);
     ++live_slots;
@@ -233,9 +242,12 @@ void PhysicsWorld::Impl::remove_collider(Collider& c, bool world_teardown) {
     Slot& s = slots[static_cast<size_t>(i)];
     forget_pairs_of(s.serial);
     unbind(i);
+    order.erase(std::find(order.begin(), order.end(), i));
     const int body = s.body;
     const bool was_primary = body >= 0 && bodies[static_cast<size_t>(body)].primary == i;
     s = Slot{};
+    items[static_cast<size_t>(i)].collider = nullptr;
+    grid_dirty = true;
     free_slots.push_back(i);
     c.slot_ = -1;
     c.physics_ = nullptr;
@@ -367,7 +379,9 @@ void PhysicsWorld::Impl::bind(int i) {
         btRigidBody::btRigidBodyConstructionInfo info(rec.mass, nullptr, s.shape.get(), inertia);
         info.m_startWorldTransform = pose;
         auto body = std::make_unique<btRigidBody>(info);
-        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        int flags = body->getFlags() | BT_DISABLE_WORLD_GRAVITY;
+        if (rec.freeze) flags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;  // nothing to turn
+        body->setFlags(flags);
         if (rec.freeze) body->setAngularFactor(0);
         body->setUserIndex(i);
         body->setActivationState(DISABLE_DEACTIVATION);
@@ -391,7 +405,19 @@ void PhysicsWorld::Impl::bind(int i) {
         dynamics.addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         s.object = std::move(object);
     }
-    s.query = physics_detail::world_shape(d, s.pose);
+    update_item(i, s.query_pose);
+}
+
+void PhysicsWorld::Impl::update_item(int i, const Pose& pose) {
+    const Slot& s = slots[static_cast<size_t>(i)];
+    physics_detail::QueryItem& it = items[static_cast<size_t>(i)];
+    it.collider = s.collider;
+    it.serial = s.serial;
+    it.layer = s.layer;
+    it.trigger = s.trigger;
+    it.shape = physics_detail::world_shape(s.dims, pose);
+    physics_detail::shape_bounds(it.shape, it.lo, it.hi);
+    grid_dirty = true;
 }
 
 void PhysicsWorld::Impl::unbind(int i) {
@@ -426,29 +452,37 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
             s.chain = chain;
             reattach(static_cast<int>(i));
         }
-        const glm::vec3 before = s.pose.position;
         const ShapeDims d = physics_detail::shape_dims(c, p.scale);
         const int layer = c.game_object().layer();
         if (d != s.dims || layer != s.layer || c.is_trigger != s.trigger) {
             const bool trigger_changed = c.is_trigger != s.trigger;
+            const glm::vec3 before = s.pose.position;
             s.dims = d;
             s.layer = layer;
             s.trigger = c.is_trigger;
-            s.pose = p;
+            s.pose = s.query_pose = p;
             rebind(static_cast<int>(i));
             if (trigger_changed && s.body >= 0) refresh_body(s.body);
-        } else if (!(p == s.pose)) {
-            s.pose = p;
-            const btTransform t = shape_transform(p, d);
-            s.object->setWorldTransform(t);
-            if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(t);  // a teleport
-            dynamics.updateSingleAabb(s.object.get());
-            s.query = physics_detail::world_shape(d, p);
-        } else {
-            if (stepping) s.step_velocity = glm::vec3(0);
+            if (stepping && s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - before) / dt;
             continue;
         }
-        if (stepping && s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - before) / dt;
+        if (stepping) {
+            if (!(p == s.pose)) {
+                if (s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - s.pose.position) / dt;
+                s.pose = p;
+                const btTransform t = shape_transform(p, d);
+                s.object->setWorldTransform(t);
+                if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(t);  // a teleport
+                // Bodies' parts are active: the step itself updates their bounds.
+                if (s.mode == SlotMode::Static) dynamics.updateSingleAabb(s.object.get());
+            } else {
+                s.step_velocity = glm::vec3(0);
+            }
+        }
+        if (!(p == s.query_pose)) {
+            s.query_pose = p;
+            update_item(static_cast<int>(i), p);
+        }
     }
     if (stepping) sync_bodies(dt);
     synced_frame = world.time.frame_count();
@@ -499,16 +533,16 @@ void PhysicsWorld::Impl::write_back(float dt) {
         if (!rec.freeze) tr.set_rotation(rotation);
         rb.velocity = to_glm(body->getLinearVelocity());
         rb.angular_velocity = rec.freeze ? glm::vec3(0) : to_glm(body->getAngularVelocity());
-        s.pose = physics_detail::world_pose(tr, s.chain);
-        s.query = physics_detail::world_shape(s.dims, s.pose);
-        dynamics.updateSingleAabb(body);
+        s.pose = s.query_pose = physics_detail::world_pose(tr, s.chain);
+        update_item(rec.primary, s.pose);
     }
-    stale = true;  // followers of moved bodies catch up at the next query
+    stale = true;  // parts that follow moved bodies catch up at the next query
 }
 
 void PhysicsWorld::Impl::step(float dt) {
     sync(true, dt);
-    dynamics.stepSimulation(dt, 0, dt);
+    own_touches.clear();
+    dynamics.stepSimulation(dt, 0, dt);  // fills own_touches through the near callback
     write_back(dt);
     find_contacts();
     send_events();

@@ -171,24 +171,193 @@ std::optional<RayShapeHit> ray_hit(const WorldShape& s, glm::vec3 origin, glm::v
     return std::nullopt;
 }
 
-bool sphere_touches(const WorldShape& s, glm::vec3 center, float radius) {
-    switch (s.kind) {
-    case ShapeKind::Box: {
-        const glm::vec3 local = glm::transpose(s.axes) * (center - s.center);
-        const glm::vec3 q = glm::clamp(local, -s.half_extents, s.half_extents);
-        return glm::dot(local - q, local - q) <= radius * radius;
+} // namespace ff::physics_detail
+
+// ===== Shape against shape =================================================
+
+namespace ff::physics_detail {
+
+namespace {
+// Two spheres; `a` at ca with radius ra.
+ShapeContact spheres(glm::vec3 ca, float ra, glm::vec3 cb, float rb) {
+    const glm::vec3 d = ca - cb;
+    const float len = glm::length(d);
+    const glm::vec3 n = len > 1e-6f ? d / len : glm::vec3(0, 1, 0);
+    const float sep = len - ra - rb;
+    const glm::vec3 on_a = ca - n * ra, on_b = cb + n * rb;
+    return {sep, n, (on_a + on_b) * 0.5f};
+}
+
+// A sphere (a) against a box (b).
+ShapeContact sphere_box(glm::vec3 c, float r, const WorldShape& box) {
+    const glm::vec3 local = glm::transpose(box.axes) * (c - box.center);
+    const glm::vec3 h = box.half_extents;
+    const glm::vec3 q = glm::clamp(local, -h, h);
+    glm::vec3 n_local, surface;
+    float dist;
+    if (q == local) {  // the centre is inside: leave through the nearest face
+        int axis = 0;
+        float depth = h.x - std::abs(local.x);
+        for (int i = 1; i < 3; ++i)
+            if (h[i] - std::abs(local[i]) < depth) {
+                depth = h[i] - std::abs(local[i]);
+                axis = i;
+            }
+        n_local = glm::vec3(0);
+        n_local[axis] = local[axis] < 0 ? -1.0f : 1.0f;
+        surface = local;
+        surface[axis] = n_local[axis] * h[axis];
+        dist = -depth;
+    } else {
+        const glm::vec3 d = local - q;
+        dist = glm::length(d);
+        n_local = d / dist;
+        surface = q;
     }
-    case ShapeKind::Sphere: {
-        const float r = radius + s.radius;
-        return glm::dot(center - s.center, center - s.center) <= r * r;
+    const glm::vec3 n = box.axes * n_local;
+    const glm::vec3 on_b = box.center + box.axes * surface, on_a = c - n * r;
+    return {dist - r, n, (on_a + on_b) * 0.5f};
+}
+
+// Closest points of segments p1-q1 and p2-q2: parameters s and t.
+void segment_segment(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2, float& s, float& t) {
+    const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    constexpr float eps = 1e-12f;
+    if (a <= eps && e <= eps) {
+        s = t = 0;
+        return;
     }
-    case ShapeKind::Capsule: {
-        const glm::vec3 q = closest_on_segment(center, s.center - s.half_segment, s.center + s.half_segment);
-        const float r = radius + s.radius;
-        return glm::dot(center - q, center - q) <= r * r;
+    if (a <= eps) {
+        s = 0;
+        t = std::clamp(f / e, 0.0f, 1.0f);
+        return;
     }
+    const float c = glm::dot(d1, r);
+    if (e <= eps) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+        return;
     }
-    return false;
+    const float b = glm::dot(d1, d2), denom = a * e - b * b;
+    s = denom > eps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+    t = (b * s + f) / e;
+    if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+    }
+}
+
+float box_distance2(const WorldShape& box, glm::vec3 p) {
+    const glm::vec3 local = glm::transpose(box.axes) * (p - box.center);
+    const glm::vec3 d = local - glm::clamp(local, -box.half_extents, box.half_extents);
+    return glm::dot(d, d);
+}
+
+// A capsule (a) against a box (b): the point of the capsule's segment nearest
+// the box stands in for the capsule as a sphere.
+ShapeContact capsule_box(const WorldShape& cap, const WorldShape& box) {
+    const glm::vec3 p0 = cap.center - cap.half_segment, p1 = cap.center + cap.half_segment;
+    // Where the segment runs through the box, take the middle of that stretch.
+    const glm::mat3 to_local = glm::transpose(box.axes);
+    const glm::vec3 o = to_local * (p0 - box.center), d = to_local * (p1 - p0);
+    float t0 = 0, t1 = 1;
+    bool through = true;
+    for (int i = 0; i < 3 && through; ++i) {
+        const float h = box.half_extents[i];
+        if (std::abs(d[i]) < 1e-12f) {
+            through = std::abs(o[i]) <= h;
+            continue;
+        }
+        float ta = (-h - o[i]) / d[i], tb = (h - o[i]) / d[i];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        through = t0 <= t1;
+    }
+    float best;
+    if (through) {
+        best = (t0 + t1) * 0.5f;
+    } else {  // distance to a convex set along a segment is convex: narrow it down
+        float lo = 0, hi = 1;
+        for (int k = 0; k < 40; ++k) {
+            const float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (box_distance2(box, p0 + (p1 - p0) * m1) < box_distance2(box, p0 + (p1 - p0) * m2)) hi = m2;
+            else lo = m1;
+        }
+        best = (lo + hi) * 0.5f;
+    }
+    return sphere_box(p0 + (p1 - p0) * best, cap.radius, box);
+}
+
+glm::vec3 closest_in_box(const WorldShape& box, glm::vec3 p) {
+    const glm::vec3 local = glm::transpose(box.axes) * (p - box.center);
+    return box.center + box.axes * glm::clamp(local, -box.half_extents, box.half_extents);
+}
+
+// Two boxes by their separating axes: the largest separation along the 15
+// candidate axes.
+ShapeContact box_box(const WorldShape& a, const WorldShape& b) {
+    const glm::vec3 t = b.center - a.center;
+    float best = -std::numeric_limits<float>::infinity();
+    glm::vec3 best_axis(0, 1, 0);
+    auto try_axis = [&](glm::vec3 axis) {
+        const float len = glm::length(axis);
+        if (len < 1e-6f) return;  // parallel edges: covered by the face axes
+        axis /= len;
+        float ra = 0, rb = 0;
+        for (int i = 0; i < 3; ++i) {
+            ra += a.half_extents[i] * std::abs(glm::dot(a.axes[i], axis));
+            rb += b.half_extents[i] * std::abs(glm::dot(b.axes[i], axis));
+        }
+        const float sep = std::abs(glm::dot(t, axis)) - ra - rb;
+        if (sep > best) {
+            best = sep;
+            best_axis = axis;
+        }
+    };
+    for (int i = 0; i < 3; ++i) try_axis(a.axes[i]);
+    for (int i = 0; i < 3; ++i) try_axis(b.axes[i]);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) try_axis(glm::cross(a.axes[i], b.axes[j]));
+    const glm::vec3 n = glm::dot(best_axis, a.center - b.center) < 0 ? -best_axis : best_axis;
+    return {best, n, (closest_in_box(a, b.center) + closest_in_box(b, a.center)) * 0.5f};
+}
+
+int rank(ShapeKind k) { return k == ShapeKind::Sphere ? 0 : k == ShapeKind::Capsule ? 1 : 2; }
+} // namespace
+
+std::optional<ShapeContact> shape_contact(const WorldShape& first, const WorldShape& second, float margin) {
+    // Order the pair sphere < capsule < box; turn the normal back at the end.
+    const bool swapped = rank(first.kind) > rank(second.kind);
+    const WorldShape& a = swapped ? second : first;
+    const WorldShape& b = swapped ? first : second;
+    ShapeContact c;
+    if (a.kind == ShapeKind::Sphere) {
+        if (b.kind == ShapeKind::Sphere) c = spheres(a.center, a.radius, b.center, b.radius);
+        else if (b.kind == ShapeKind::Capsule)
+            c = spheres(a.center, a.radius, closest_on_segment(a.center, b.center - b.half_segment, b.center + b.half_segment),
+                        b.radius);
+        else c = sphere_box(a.center, a.radius, b);
+    } else if (a.kind == ShapeKind::Capsule) {
+        if (b.kind == ShapeKind::Capsule) {
+            float s, t;
+            const glm::vec3 a0 = a.center - a.half_segment, a1 = a.center + a.half_segment;
+            const glm::vec3 b0 = b.center - b.half_segment, b1 = b.center + b.half_segment;
+            segment_segment(a0, a1, b0, b1, s, t);
+            c = spheres(a0 + (a1 - a0) * s, a.radius, b0 + (b1 - b0) * t, b.radius);
+        } else {
+            c = capsule_box(a, b);
+        }
+    } else {
+        c = box_box(a, b);
+    }
+    if (!(c.separation <= margin)) return std::nullopt;
+    if (swapped) c.normal = -c.normal;
+    return c;
 }
 
 } // namespace ff::physics_detail

@@ -61,6 +61,40 @@ struct RayShapeHit {
 std::optional<RayShapeHit> ray_hit(const WorldShape& s, glm::vec3 origin, glm::vec3 dir,
                                    float max_distance);
 // Whether the shape and a sphere touch (contact at the surface counts).
-bool sphere_touches(const WorldShape& s, glm::vec3 center, float radius);
+// Always inlined: overlap queries run it for most candidates.
+[[gnu::always_inline]] inline bool sphere_touches(const WorldShape& s, glm::vec3 center, float radius) {
+    glm::vec3 d;
+    switch (s.kind) {
+    case ShapeKind::Sphere: d = center - s.center; break;
+    case ShapeKind::Capsule: {
+        const glm::vec3 a = s.center - s.half_segment, ab = 2.0f * s.half_segment;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0 ? glm::clamp(glm::dot(center - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        d = center - (a + ab * t);
+        break;
+    }
+    case ShapeKind::Box: {
+        const glm::vec3 local = glm::transpose(s.axes) * (center - s.center);
+        d = local - glm::clamp(local, -s.half_extents, s.half_extents);
+        const float r = radius;
+        return glm::dot(d, d) <= r * r;
+    }
+    }
+    const float r = radius + s.radius;
+    return glm::dot(d, d) <= r * r;
+}
+
+// How two shapes meet, for contact events of pairs that Bullet does not push
+// apart (triggers, and solid pairs without a dynamic body).
+struct ShapeContact {
+    float separation;  // metres between the surfaces; negative while they overlap
+    glm::vec3 normal;  // unit, from b towards a
+    glm::vec3 point;   // world, between the two surfaces
+};
+// The contact of `a` and `b` when their surfaces are at most `margin` apart.
+// Exact for pairs with a sphere or capsule; two boxes use the separating-axis
+// distance (exact when they overlap, a lower bound otherwise) and one
+// representative point.
+std::optional<ShapeContact> shape_contact(const WorldShape& a, const WorldShape& b, float margin);
 
 } // namespace ff::physics_detail

@@ -53,6 +53,9 @@ TEST_F(PhysicsTest, AKinematicBodyIsNotPushedButStillHits) {
     }
     EXPECT_EQ(journal.count("hit kinematic<-wall"), 1);
     EXPECT_NEAR(k.transform().position().x, 2.0f, 1e-4f);
+    const Collision& hit = log_of(k).collisions.at(0);
+    EXPECT_NEAR(hit.contacts()[0].normal.x, -1.0f, 1e-4f);  // from the wall towards the sphere
+    EXPECT_NEAR(hit.relative_velocity.x, 5.0f, 1e-3f);      // 0.1 m per 0.02 s step
 
     GameObject& pusher = object("pusher", {0, 0, 10});
     pusher.add_component<BoxCollider>();

@@ -229,3 +229,58 @@ TEST_F(PhysicsTest, AChildColliderIsPartOfItsParentsBody) {
                                                        "enter commander<-zone"}));
     EXPECT_FLOAT_EQ(commander.get_component<Rigidbody>()->velocity.x, 5.0f);  // its own parts never push it
 }
+
+// Two shapes a hair apart do not meet; a hair into each other they do. The
+// zone sits at the origin; the mover (kinematic) at x = `touch` has its
+// surface exactly on the zone's.
+struct ShapePairCase {
+    const char* name;
+    std::function<void(GameObject&)> zone, mover;
+    float touch;
+};
+
+TEST_F(PhysicsTest, EveryPairOfShapesMeetsExactly) {
+    auto sphere = [](float r) { return [r](GameObject& g) { g.add_component<SphereCollider>().radius = r; }; };
+    auto box = [](glm::vec3 size, float yaw = 0) {
+        return [size, yaw](GameObject& g) {
+            g.add_component<BoxCollider>().size = size;
+            g.transform().set_euler_angles({0, yaw, 0});
+        };
+    };
+    auto capsule = [](Axis axis, float height) {
+        return [axis, height](GameObject& g) {
+            auto& c = g.add_component<CapsuleCollider>();
+            c.direction = axis;
+            c.height = height;
+        };
+    };
+    const float root_half = std::sqrt(0.5f);
+    const std::vector<ShapePairCase> cases = {
+        {"sphere and sphere", sphere(1), sphere(0.5f), 1.5f},
+        {"box and sphere", box({2, 2, 2}), sphere(0.5f), 1.5f},
+        {"turned box and sphere", box({2, 2, 2}, 45), sphere(0.5f), 2 * root_half + 0.5f},
+        {"capsule and sphere", capsule(Axis::Y, 2), sphere(0.5f), 1.0f},
+        {"capsule and capsule", capsule(Axis::Y, 2), capsule(Axis::Z, 3), 1.0f},
+        {"box and capsule along x", box({2, 2, 2}), capsule(Axis::X, 3), 2.5f},
+        {"box and box", box({2, 2, 2}), box({1, 1, 1}), 1.5f},
+        {"box and turned box", box({2, 2, 2}), box({1, 1, 1}, 45), 1 + root_half},
+    };
+    for (const ShapePairCase& c : cases) {
+        World local;
+        GameObject& z = local.create("zone");
+        c.zone(z);
+        z.get_component<Collider>()->is_trigger = true;
+        int enters = 0;
+        auto& log = z.add_component<fftest::ContactLog>();
+        log.on_enter = [&enters](Collider&) { ++enters; };
+        GameObject& m = local.create("mover");
+        m.add_component<Rigidbody>().is_kinematic = true;
+        c.mover(m);
+        m.transform().set_position({c.touch + 0.005f, 0, 0});
+        local.run_frames(1, kStep);
+        EXPECT_EQ(enters, 0) << c.name << ": 5 mm apart";
+        m.transform().set_position({c.touch - 0.005f, 0, 0});
+        local.run_frames(1, kStep);
+        EXPECT_EQ(enters, 1) << c.name << ": 5 mm into each other";
+    }
+}

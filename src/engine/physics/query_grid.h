@@ -1,0 +1,99 @@
+#pragma once
+// Internal to the physics module: the index that ray casts and overlap
+// spheres search.
+//
+// A loose grid on the ground plane (x, z): each collider is listed once, in
+// the cell of its centre, in a block of cells per layer, so a query walks only
+// the layers of its mask and reads each row of cells as one run of entries. A
+// query widens its box, per layer, by the largest bounding radius of a
+// collider listed on it, which finds every collider reaching into the box; height is left to the exact
+// test, the battlefield being flat. Colliders wider than a cell (the ground)
+// sit in a short list that every query checks. Rebuilt from scratch when a
+// query finds colliders moved since the last build: O(colliders), no
+// allocation once the arrays have grown.
+
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/query_shapes.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ff {
+class Collider;
+}
+
+namespace ff::physics_detail {
+
+struct QueryItem {
+    Collider* collider = nullptr;  // nullptr: no collider in this slot
+    uint64_t serial = 0;
+    int layer = 0;
+    bool trigger = false;
+    WorldShape shape;
+    glm::vec3 lo{0}, hi{0};  // world bounds of the shape
+    uint32_t stamp = 0;      // last ray cast that tested it
+};
+
+// The bounds of a world shape.
+void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi);
+
+class QueryGrid {
+public:
+    static constexpr float kCellSize = 4.0f;  // metres (doubled while the grid would exceed kMaxCells)
+
+    // Rebuilds the index over `items` (indexed by slot); `order` lists the
+    // slots of live colliders in creation order.
+    void build(const std::vector<QueryItem>& items, const std::vector<int>& order);
+
+    struct RayResult {
+        int slot = -1;
+        RayShapeHit hit{0, glm::vec3(0)};
+    };
+    RayResult raycast(std::vector<QueryItem>& items, glm::vec3 origin, glm::vec3 dir, float max_distance,
+                      LayerMask mask, bool triggers);
+    // Appends the collider of every touching item, in creation order.
+    void overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 center, float radius, LayerMask mask,
+                        bool triggers, std::vector<Collider*>& out);
+
+private:
+    static constexpr int kMaxCells = 1 << 14;  // per layer
+
+    // A listed collider as queries first meet it: a bounding sphere (exact
+    // for sphere colliders, which then need no second look).
+    struct Entry {
+        glm::vec3 center;
+        float bound;  // radius of the bounding sphere
+        uint32_t rank;  // place in creation order
+        int slot;
+        uint8_t layer;
+        bool sphere;
+        bool trigger;
+    };
+    // Calls fn(begin, end) for runs of entries that hold every listed
+    // collider on `layers` that may reach into the box [lo, hi], and every
+    // oversized one (which the caller still filters by layer). The caller's
+    // loop over a run stays one tight loop.
+    template <class F>
+    void for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const;
+
+    float cell_ = kCellSize;
+    std::array<float, 32> reach_{};  // per layer: largest bounding radius of a listed collider
+    glm::vec2 origin_{0};    // x, z of cell (0, 0)'s corner
+    int width_ = 0, depth_ = 0;  // cells along x and z
+    std::array<int, 32> block_{};  // per layer: its block of cells, or -1
+    uint32_t layers_ = 0;          // layers with listed colliders
+    uint32_t oversized_layers_ = 0;
+    std::vector<uint32_t> start_;  // cell c: entries_[start_[c], start_[c + 1])
+    std::vector<uint32_t> cursor_;  // build scratch
+    std::vector<Entry> entries_;
+    std::vector<Entry> oversized_;
+    std::vector<int> by_rank_;      // slot of each rank
+    std::vector<int> rank_;         // rank of each slot
+    std::vector<uint64_t> found_;   // query scratch: one bit per rank, all clear between queries
+    glm::vec3 lo_{0}, hi_{0};  // bounds of everything
+    bool empty_ = true;
+    uint32_t stamp_ = 0;
+};
+
+} // namespace ff::physics_detail
