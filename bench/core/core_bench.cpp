@@ -1,6 +1,8 @@
 // Frame-step cost of many behaviours, instantiate + destroy of a template,
 // and a reload of the demo scene.
 
+#include "engine/app/runner.h"
+#include "engine/audio/audio_system.h"
 #include "engine/data/reflection.h"
 #include "engine/data/scene_file.h"
 #include "engine/data/asset_root.h"
@@ -59,13 +61,18 @@ void BM_InstantiateDestroy20(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiateDestroy20)->Unit(benchmark::kMicrosecond);
 
+// The demo scene: camera, light, meshes, a canvas with labels, a button and
+// the joystick; reloaded at the end of a frame, headless.
 void BM_ReloadDemoScene(benchmark::State& state) {
-    register_once();
+    register_engine_types();
     World w;
-    w.set_scene_source(std::make_shared<SceneList>(asset_root() / "scenes"));
-    w.load_scene_now(0);
+    w.system<AudioSystem>().use_silent(true);
+    auto scenes = std::make_shared<SceneList>(asset_root() / "scenes");
+    w.set_scene_source(scenes);
+    const int demo = scenes->index_of("Demo");
+    w.load_scene_now(demo);
     for (auto _ : state) {
-        w.load_scene(0);
+        w.load_scene(demo);
         w.step(1.0f / 60);
     }
 }
