@@ -67,22 +67,28 @@ protected:
         return false;
     }
 
-    // The X window id of our window, from xdotool.
+    // The X window id of our window, from xdotool (frames keep running while
+    // the window gets mapped). Empty when it never shows.
     std::string window_id() {
-        FILE* p = popen("xdotool search --sync --onlyvisible --name '^Flagfront$' 2>/dev/null | head -n 1", "r");
-        char line[64] = {};
-        if (p) {
-            if (!fgets(line, sizeof line, p)) line[0] = 0;
-            pclose(p);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            FILE* p = popen("timeout 5 xdotool search --onlyvisible --name '^Flagfront$' 2>/dev/null | tail -n 1", "r");
+            char line[64] = {};
+            if (p) {
+                if (!fgets(line, sizeof line, p)) line[0] = 0;
+                pclose(p);
+            }
+            std::string id(line);
+            while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+            if (!id.empty()) return id;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::string id(line);
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
-        return id;
+        return {};
     }
 
     // Runs xdotool with `args` (an event sequence) against our window.
     void xdotool(const std::string& args) {
-        const std::string cmd = "xdotool " + args;
+        const std::string cmd = "timeout 10 xdotool " + args;  // a stuck X call fails, not hangs
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
 
@@ -152,6 +158,14 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     text.color = {1, 1, 0, 1};
     text.alignment = TextAlignment::MiddleCenter;
 
+    // A 2 x 2 sprite (red, green / blue, white) in a 100 px square at the top left.
+    GameObject& picture = ui_element("Picture", canvas.transform(), {0, 1}, {0, 1}, {100, 100});
+    picture.get_component<RectTransform>()->pivot = {0, 1};
+    auto sprite = Sprite::solid(2, 2, {255, 255, 255, 255}, "sprites/builtin/test_quadrants");
+    const uint8_t quadrants[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    sprite->pixels.assign(quadrants, quadrants + 16);
+    picture.add_component<Image>().sprite = sprite;
+
     frame();
     ASSERT_TRUE(window.poll());
     world.step(1.0f / 60.0f);
@@ -171,7 +185,7 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     EXPECT_GT(centre.x, 270 + 50);  // on the right half
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, centre), cube_red));
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, {540 - centre.x, centre.y}), sky));  // its mirror image is sky
-    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {5, 5}), sky));
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {535, 5}), sky));
     // The cube is about a screen-projected unit wide: red reaches 0.4 units off its centre.
     const glm::vec3 edge = cam.world_to_screen_point({1.5f + 0.4f, 0, -0.5f});
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, {edge.x, centre.y}), cube_red));
@@ -183,6 +197,12 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     const int label_sky = count_colour(rgba, size, glm::vec2(at) - half, glm::vec2(at) + half, sky);
     EXPECT_GT(label_white, 200);
     EXPECT_GT(label_sky, 2000);
+
+    // The sprite keeps its top row on top and its left column on the left.
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {25, 25}), {255, 0, 0}));
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {75, 25}), {0, 255, 0}));
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {25, 75}), {0, 0, 255}));
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {75, 75}), white));
 
     // The screen label in the bottom band.
     const int band_yellow = count_colour(rgba, size, {0, 840}, {540, 960}, yellow);
