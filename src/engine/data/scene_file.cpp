@@ -97,7 +97,7 @@ public:
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
             fail("", "expected an object with an \"objects\" array");
         try {
-            for (const json& o : doc["objects"]) create_object(o, parent, "");
+            for (const json& o : doc["objects"]) create_object(o, parent, true);
             resolve();
         } catch (...) {
             for (GameObject* r : roots_) world_.discard(*r);  // nothing of a bad file stays
@@ -109,7 +109,7 @@ public:
     void defer_object(const std::string& path, std::function<void(GameObject&)> assign) override {
         std::string field;
         for (const std::string& f : field_stack) field += (field.empty() ? "" : ": field ") + f;
-        pending_.push_back({path, std::move(assign), object_path_, component_, field});
+        pending_.push_back({path, std::move(assign), current_, component_, std::move(field)});
     }
 
     TemplateRef template_named(const std::string& name) override {
@@ -124,13 +124,22 @@ private:
     struct Pending {
         std::string path;
         std::function<void(GameObject&)> assign;
-        std::string object, component, field;
+        GameObject* object;           // lives until the load ends
+        const std::string* component;  // the registered type's name
+        std::string field;
     };
 
     [[noreturn]] void fail(const std::string& object, const std::string& what) const {
         std::string msg = file_ + ": ";
         if (!object.empty()) msg += "object " + object + ": ";
         throw DataError(msg + what);
+    }
+    [[noreturn]] void fail(const GameObject* object, const std::string& what) const {
+        fail(object ? object->path() : std::string(), what);
+    }
+    // The path of an object about to be made, for messages.
+    static std::string path_under(const Transform* parent, const std::string& name) {
+        return parent ? parent->game_object().path() + "/" + name : name;
     }
 
     // The members of one object description, found in a single pass.
@@ -154,46 +163,48 @@ private:
     }
 
     template <class V>
-    void read_value(const json* j, const char* key, V& out, const std::string& path) {
-        if (!j) return;
+    bool read_value(const json* j, const char* key, V& out, const GameObject* go) {
+        if (!j) return false;
         try {
             FieldCodec<V>::read(*j, out, *this);
         } catch (const FieldError& e) {
-            fail(path, std::string(key) + ": " + e.what());
+            fail(go, std::string(key) + ": " + e.what());
         }
+        return true;
     }
 
-    GameObject& create_object(const json& o, Transform* parent, const std::string& parent_path) {
-        if (!o.is_object()) fail(parent_path, "expected an object description, got " + detail::short_json(o));
+    GameObject& create_object(const json& o, Transform* parent, bool is_root) {
+        if (!o.is_object())
+            fail(parent ? &parent->game_object() : nullptr, "expected an object description, got " + detail::short_json(o));
         ObjectKeys k;
         for (auto it = o.begin(); it != o.end(); ++it) {
             const json** slot = slot_for(k, it.key());
             if (!slot)
-                fail(parent_path.empty() ? o.value("name", std::string("?")) : parent_path + "/" + o.value("name", std::string("?")),
+                fail(path_under(parent, o.value("name", std::string("?"))),
                      "unknown key \"" + it.key() + "\" (keys: name, tag, layer, active, "
                      "position, rotation, scale, components, children)");
             *slot = &it.value();
         }
         std::string name = "GameObject";
-        read_value(k.name, "name", name, parent_path.empty() ? "?" : parent_path + "/?");
-        const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+        if (k.name && !k.name->is_string())
+            fail(path_under(parent, "?"), "name: expected a string, got " + detail::short_json(*k.name));
+        if (k.name) name = k.name->get<std::string>();
 
-        GameObject& go = world_.create(name, parent);
-        if (parent_path.empty()) roots_.push_back(&go);
-        std::string tag = go.tag();
+        GameObject& go = world_.create(std::move(name), parent);
+        if (is_root) roots_.push_back(&go);
+        current_ = &go;
+        std::string tag;
         int layer = 0;
         bool active = true;
         glm::vec3 pos{0}, scale{1};
         glm::quat rot{1, 0, 0, 0};
-        object_path_ = path;
-        read_value(k.tag, "tag", tag, path);
-        read_value(k.layer, "layer", layer, path);
-        read_value(k.active, "active", active, path);
-        read_value(k.position, "position", pos, path);
-        read_value(k.rotation, "rotation", rot, path);
-        read_value(k.scale, "scale", scale, path);
-        if (layer < 0 || layer > 31) fail(path, "layer: expected 0..31, got " + std::to_string(layer));
-        go.set_tag(tag);
+        if (read_value(k.tag, "tag", tag, &go)) go.set_tag(std::move(tag));
+        read_value(k.layer, "layer", layer, &go);
+        read_value(k.active, "active", active, &go);
+        read_value(k.position, "position", pos, &go);
+        read_value(k.rotation, "rotation", rot, &go);
+        read_value(k.scale, "scale", scale, &go);
+        if (layer < 0 || layer > 31) fail(&go, "layer: expected 0..31, got " + std::to_string(layer));
         go.set_layer(layer);
         go.transform().set_local_position(pos);
         go.transform().set_local_rotation(rot);
@@ -201,42 +212,47 @@ private:
         if (!active) go.set_active(false);
 
         if (k.components) {
-            if (!k.components->is_array()) fail(path, "components: expected an array");
-            for (const json& c : *k.components) add_component(go, c, path);
+            if (!k.components->is_array()) fail(&go, "components: expected an array");
+            for (const json& c : *k.components) add_component(go, c);
         }
         if (k.children) {
-            if (!k.children->is_array()) fail(path, "children: expected an array");
-            for (const json& child : *k.children) create_object(child, &go.transform(), path);
+            if (!k.children->is_array()) fail(&go, "children: expected an array");
+            for (const json& child : *k.children) {
+                create_object(child, &go.transform(), false);
+                current_ = &go;
+            }
         }
         return go;
     }
 
-    void add_component(GameObject& go, const json& c, const std::string& path) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-            fail(path, "components: expected {\"type\": name, ...fields}, got " + detail::short_json(c));
-        const std::string type_name = c["type"].get<std::string>();
+    void add_component(GameObject& go, const json& c) {
+        const auto type_it = c.is_object() ? c.find("type") : c.end();
+        if (!c.is_object() || type_it == c.end() || !type_it->is_string())
+            fail(&go, "components: expected {\"type\": name, ...fields}, got " + detail::short_json(c));
+        const std::string& type_name = type_it->get_ref<const std::string&>();
         const ComponentType* type = component_types::find(type_name);
-        if (!type) fail(path, "unknown component type '" + type_name + "'");
-        std::unique_ptr<Component> comp = type->create();
-        Component& added = go.add_component(std::move(comp));
-        if (auto it = c.find("enabled"); it != c.end()) {
-            if (!it->is_boolean()) fail(path, type_name + ": enabled: expected true or false");
-            if (!it->get<bool>()) added.set_enabled(false);
+        if (!type) fail(&go, "unknown component type '" + type_name + "'");
+        Component& added = go.add_component(type->create());
+        const auto enabled_it = c.find("enabled");
+        if (enabled_it != c.end()) {
+            if (!enabled_it->is_boolean()) fail(&go, type_name + ": enabled: expected true or false");
+            if (!enabled_it->get<bool>()) added.set_enabled(false);
         }
-        component_ = type_name;
+        component_ = &type->name;
         try {
             if (const FieldTable* table = fields_of(*type)) table->read_all(&added, c, *this, {"type", "enabled"});
-            else if (c.size() > (c.contains("enabled") ? 2u : 1u)) throw FieldError("this type has no fields");
+            else if (c.size() > (enabled_it != c.end() ? 2u : 1u)) throw FieldError("this type has no fields");
         } catch (const FieldError& e) {
-            fail(path, type_name + ": " + e.what());
+            fail(&go, type_name + ": " + e.what());
         }
-        component_.clear();
+        component_ = nullptr;
     }
 
     void resolve() {
         for (Pending& p : pending_) {
             GameObject* target = resolve_path(roots_, p.path);
-            const std::string where = p.component + ": " + (p.field.empty() ? "" : "field " + p.field + ": ");
+            const std::string where = (p.component ? *p.component : std::string("?")) + ": " +
+                                      (p.field.empty() ? "" : "field " + p.field + ": ");
             if (!target) fail(p.object, where + "no object '" + p.path + "' in this file");
             try {
                 p.assign(*target);
@@ -251,7 +267,8 @@ private:
     std::string file_;
     std::vector<GameObject*> roots_;
     std::vector<Pending> pending_;
-    std::string object_path_, component_;
+    GameObject* current_ = nullptr;             // the object being filled in
+    const std::string* component_ = nullptr;    // the component being filled in
 };
 
 // ===== Dumping ==============================================================
