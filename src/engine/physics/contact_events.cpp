@@ -11,20 +11,17 @@
 namespace ff {
 
 namespace {
-// A new pair counts as touching once its shapes are this close (metres).
-// Bullet keeps a pair's contacts until they are 2 cm apart, so an enter needs
-// real contact and an exit needs a clear gap: no flicker at rest.
+// A new pair touches once its surfaces are this close (metres); a touching
+// pair stays so until they are kKeepDistance apart (Bullet's contact breaking
+// threshold, which its own manifolds use). An enter needs real contact, an
+// exit a clear gap: no flicker at rest.
 constexpr float kEnterSlop = 0.001f;
-constexpr float kKeepDistance = 0.02f;  // as Bullet's contact breaking threshold
+constexpr float kKeepDistance = 0.02f;
 
 glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 bool key_less(const TouchingPair& a, const TouchingPair& b) { return a.key() < b.key(); }
 
-enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
-} // namespace
-
-namespace {
 // Pairs that Bullet pushes apart get its algorithms; the rest our exact test.
 void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     PhysicsWorld::Impl& impl = static_cast<ContactDispatcher&>(dispatcher).impl;

@@ -110,7 +110,7 @@ struct PhysicsWorld::Impl {
     // --- Stepping (physics_world.cpp) --------------------------------------
     void sync(bool stepping, float dt);
     void ensure_synced();
-    void sync_bodies(float dt);
+    void sync_bodies();
     void write_back(float dt);
     void step(float dt);
 

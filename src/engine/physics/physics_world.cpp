@@ -484,13 +484,13 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
             update_item(static_cast<int>(i), p);
         }
     }
-    if (stepping) sync_bodies(dt);
+    if (stepping) sync_bodies();
     synced_frame = world.time.frame_count();
     stale = false;
 }
 
 // Takes up changed Rigidbody fields and hands the velocities to Bullet.
-void PhysicsWorld::Impl::sync_bodies(float) {
+void PhysicsWorld::Impl::sync_bodies() {
     for (size_t r = 0; r < bodies.size(); ++r) {
         BodyRecord& rec = bodies[r];
         if (!rec.rb) continue;

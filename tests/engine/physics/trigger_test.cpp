@@ -209,6 +209,22 @@ TEST_F(PhysicsTest, TheLayerMatrixFiltersEvents) {
     EXPECT_EQ(journal.count("exit zone<-ball"), 1);
 }
 
+TEST_F(PhysicsTest, ChangingAColliderWhileTouchingKeepsThePair) {
+    // Its Bullet object is made anew, but the pair goes on: no exit, no second enter.
+    GameObject& z = zone("zone", {0, 0, 0}, {2, 2, 2});
+    GameObject& b = ball("ball", {-1.2f, 0, 0}, {0, 0, 0});
+    frames(1);
+    z.get_component<BoxCollider>()->size = {3, 3, 3};
+    b.set_layer(5);
+    frames(1);
+    b.get_component<SphereCollider>()->radius = 0.6f;
+    frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"enter zone<-ball", "enter ball<-zone"}));
+    z.get_component<BoxCollider>()->size = {1, 1, 1};  // now they are apart
+    frames(1);
+    EXPECT_EQ(journal.count("exit zone<-ball"), 1);
+}
+
 TEST_F(PhysicsTest, AChildColliderIsPartOfItsParentsBody) {
     // A trigger on a child of a body object: the pair counts as having a body,
     // and both the child and the body's object are told. Parts of one body
