@@ -143,3 +143,34 @@ TEST_F(PhysicsTest, ChangingABodyAtRunTimeTakesEffectAtTheNextStep) {
     EXPECT_NEAR(g.transform().position().x, 1.0f, 1e-4f);
     EXPECT_EQ(physics().body_count(), 0u);
 }
+
+TEST_F(PhysicsTest, AColliderMovedUnderABodyBecomesPartOfIt) {
+    // The commander (its velocity set every step, as the game does) runs into
+    // a coin; the callback puts the coin on the commander's stack (a child
+    // object). From then on the coin is part of the commander's body: it never
+    // meets the commander again, does not stop it, and moves with it.
+    GameObject& commander = object("commander", {-2, 0, 0});
+    commander.add_component<CapsuleCollider>();
+    auto& rb = commander.add_component<Rigidbody>();
+    rb.velocity = {5, 0, 0};
+    GameObject& stack = w.create("grisbug", &commander.transform());
+    stack.transform().set_local_position({0, 1, 0});
+    GameObject& coin = wall("coin", {0, 0, 0}, {0.6f, 0.1f, 0.6f});
+    log_of(commander).on_hit = [&](Collision& c) {
+        if (c.game_object().name() == "coin") c.game_object().transform().set_parent(&stack.transform());
+    };
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            rb.velocity = {5, 0, 0};
+            frames(1);
+        }
+    };
+    run(30);
+    EXPECT_EQ(journal.count("hit commander<-coin"), 1);
+    EXPECT_EQ(coin.get_component<BoxCollider>()->attached_rigidbody(), &rb);
+    EXPECT_NEAR(commander.transform().position().x, 0.9f, 0.1f);  // held back one step at most
+    const float offset = coin.transform().position().x - commander.transform().position().x;
+    run(10);
+    EXPECT_NEAR(coin.transform().position().x - commander.transform().position().x, offset, 1e-4f);
+    EXPECT_EQ(journal.count("hit commander<-coin"), 1);
+}
