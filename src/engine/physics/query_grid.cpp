@@ -114,7 +114,7 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
 
 template <class F>
 void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const {
-    if (layers & oversized_layers_) fn(oversized_.data(), oversized_.data() + oversized_.size());
+    if (layers & oversized_layers_) fn(oversized_.data(), oversized_.data() + oversized_.size(), true);
     layers &= layers_;
     if (!layers) return;
     each_layer(layers, [&](int layer) {
@@ -128,7 +128,7 @@ void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) con
         const size_t block = static_cast<size_t>(block_[static_cast<size_t>(layer)]) * depth_;
         for (int z = z0; z <= z1; ++z) {
             const size_t row = (block + z) * width_;
-            fn(entries_.data() + start_[row + x0], entries_.data() + start_[row + x1 + 1]);
+            fn(entries_.data() + start_[row + x0], entries_.data() + start_[row + x1 + 1], false);
         }
     });
 }
@@ -156,9 +156,9 @@ QueryGrid::RayResult QueryGrid::raycast(std::vector<QueryItem>& items, glm::vec3
     if (!(t0 <= t1) || !std::isfinite(t1)) return best;  // misses everything (or nothing is finite)
 
     float reach = max_distance;
-    auto test = [&](const Entry* begin, const Entry* end) {
+    auto test = [&](const Entry* begin, const Entry* end, bool any_layer) {
         for (const Entry* e = begin; e != end; ++e) {
-            if (!mask.contains(e->layer) || (e->trigger && !triggers)) continue;
+            if ((any_layer && !mask.contains(e->layer)) || (e->trigger && !triggers)) continue;
             // The ray (as far as it still matters) against the bounding sphere first.
             const glm::vec3 oc = e->center - origin;
             const float along = std::clamp(glm::dot(oc, dir), 0.0f, reach);
@@ -195,11 +195,12 @@ void QueryGrid::overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 ce
     // Found colliders set their rank's bit; reading the bits back gives
     // creation order without sorting. Each collider is listed once.
     size_t first = found_.size(), last = 0;
-    for_box(lo, hi, mask.bits, [&](const Entry* begin, const Entry* end) {
+    for_box(lo, hi, mask.bits, [&](const Entry* begin, const Entry* end, bool any_layer) {
         for (const Entry* e = begin; e != end; ++e) {
             const glm::vec3 d = e->center - center;
             const float r = radius + e->bound;
-            if (glm::dot(d, d) > r * r || !mask.contains(e->layer) || (e->trigger && !triggers)) continue;
+            if (glm::dot(d, d) > r * r || (e->trigger && !triggers) || (any_layer && !mask.contains(e->layer)))
+                continue;
             if (e->sphere || sphere_touches(items[static_cast<size_t>(e->slot)].shape, center, radius)) {
                 const size_t word = e->rank >> 6;
                 found_[word] |= uint64_t{1} << (e->rank & 63);

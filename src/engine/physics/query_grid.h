@@ -70,10 +70,11 @@ private:
         bool sphere;
         bool trigger;
     };
-    // Calls fn(begin, end) for runs of entries that hold every listed
-    // collider on `layers` that may reach into the box [lo, hi], and every
-    // oversized one (which the caller still filters by layer). The caller's
-    // loop over a run stays one tight loop.
+    // Calls fn(begin, end, any_layer) for runs of entries that hold every
+    // listed collider on `layers` that may reach into the box [lo, hi]; a run
+    // is of one of those layers, except the oversized run (any_layer true),
+    // which the caller filters by layer. The caller's loop over a run stays
+    // one tight loop.
     template <class F>
     void for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const;
 
