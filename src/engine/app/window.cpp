@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/key_code.h"
+#include "engine/render/font.h"
 #include "engine/render/inspector.h"
 #include "engine/render/png_file.h"
 #include "engine/render/renderer.h"
@@ -133,7 +134,17 @@ bool Window::open(int width, int height) {
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini beside the game
+    // The game's Chinese font, so that names and texts read in the inspector
+    // (rasterised when the inspector first opens).
+    int face = 0;
+    const std::filesystem::path font = Font::find_game_font_file(&face);
+    if (!font.empty() && std::filesystem::exists(font)) {
+        ImFontConfig config;
+        config.FontNo = face;
+        io.Fonts->AddFontFromFileTTF(font.c_str(), 15.0f, &config, io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+    }
     ImGui_ImplSDL2_InitForOpenGL(b.window, b.context);
     ImGui_ImplOpenGL3_Init(b.es ? "#version 300 es" : "#version 330 core");
     b.imgui = true;

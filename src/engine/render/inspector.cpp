@@ -120,6 +120,8 @@ void Inspector::draw(World& world, float frame_seconds) {
     }
 }
 
+void Inspector::select(GameObject* object) { selected_ = Ref<GameObject>(object); }
+
 void Inspector::draw_tree(GameObject& object) {
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (object.transform().child_count() == 0) flags |= ImGuiTreeNodeFlags_Leaf;

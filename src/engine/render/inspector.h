@@ -23,6 +23,9 @@ public:
     // Draws one frame of the inspector for `world`; `frame_seconds` is the
     // real time of the last frame.
     void draw(World& world, float frame_seconds);
+    // The object whose components are shown (clicking in the tree sets it).
+    void select(GameObject* object);
+    GameObject* selected() const { return selected_.get(); }
 
 private:
     void draw_tree(GameObject& object);
