@@ -13,6 +13,7 @@
 #include "engine/input/input_script.h"
 #include "engine/input/input_types.h"
 #include "engine/nav/nav_types.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
 #include "engine/render/render_types.h"
 #include "engine/platform/java_message_pump.h"
@@ -99,6 +100,7 @@ int run_game(const Options& o, const AppHooks& hooks) {
     if (scenes->count() == 0) return fail("scenes/build.json lists no scene");
 
     try {
+        physics_settings();  // a bad settings file stops the run here, with its message
         // Engine systems the whole run needs, before any scene object asks.
         world.system<AudioSystem>().use_silent(o.headless);
         Input& input = world.system<Input>();
