@@ -15,9 +15,9 @@ namespace ff {
 
 // ===== UTF-8 ================================================================
 
-std::u32string decode_utf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
+namespace {
+void decode_utf8_into(std::string_view s, std::u32string& out) {
+    out.clear();
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
@@ -44,6 +44,12 @@ std::u32string decode_utf8(std::string_view s) {
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
+}
+} // namespace
+
+std::u32string decode_utf8(std::string_view s) {
+    std::u32string out;
+    decode_utf8_into(s, out);
     return out;
 }
 
@@ -71,6 +77,13 @@ struct Font::Impl {
     std::unordered_map<int, Metrics> metrics;
     // Shelf packing: glyphs fill rows left to right; a row is as tall as its tallest glyph.
     int shelf_x = 0, shelf_y = 0, shelf_h = 0;
+    // Layout scratch, kept so that laying out the same labels every frame allocates nothing.
+    struct Line {
+        size_t begin, end;
+        float width;
+    };
+    std::u32string text;
+    std::vector<Line> lines;
 
     void set_size(int px) {
         if (current_size == px) return;
@@ -223,15 +236,14 @@ glm::vec2 Font::layout(std::string_view utf8, float pixel_size, float max_width,
                        TextAlign align, std::vector<GlyphQuad>* out) {
     const int px = clamp_size(pixel_size);
     const float scale = pixel_size > 0 ? pixel_size / static_cast<float>(px) : 1.0f;  // fractional sizes
-    const std::u32string text = decode_utf8(utf8);
+    std::u32string& text = impl_->text;
+    decode_utf8_into(utf8, text);
     const float wrap = max_width > 0 ? max_width / scale : 0;  // in raster pixels
 
     // Pass 1: break into lines [begin, end) and measure each.
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
+    using Line = Impl::Line;
+    std::vector<Line>& lines = impl_->lines;
+    lines.clear();
     size_t begin = 0;
     float pen = 0;
     size_t last_space = std::u32string::npos;  // a break opportunity after a space
