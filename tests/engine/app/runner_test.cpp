@@ -74,7 +74,9 @@ TEST_F(TempAssets, ABadSceneExitsWithTwo) {
     EXPECT_EQ(run_game(headless({"--frames", "1"}), {}), 2);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("scene Broken: object A: unknown component type 'NoSuchThing'"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    int reasons = 0;  // lines of the program's own (other lines are warnings)
+    for (size_t at = err.find("flagfront:"); at != std::string::npos; at = err.find("flagfront:", at + 1)) ++reasons;
+    EXPECT_EQ(reasons, 1) << err;
 }
 
 TEST_F(TempAssets, AMissingBuildListOrSceneExitsWithTwo) {
