@@ -16,6 +16,7 @@
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
 #include "engine/render/render_types.h"
+#include "engine/render/renderer.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/ui_types.h"
@@ -109,6 +110,8 @@ int run_game(const Options& o, const AppHooks& hooks) {
         world.system<platform::JavaMessagePump>();  // SDK events reach their objects each frame
         if (hooks.before_first_scene) hooks.before_first_scene(world, o);
         if (o.headless) {
+            // No window: screen rays and the interface still lay out at --size.
+            world.system<Renderer>().set_screen_size({o.width, o.height});
             world.load_scene_now(first);
             run_headless(world, o, hooks);
         } else {
