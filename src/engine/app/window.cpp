@@ -4,7 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/input/key_code.h"
 #include "engine/render/font.h"
-#include "engine/render/inspector.h"
+#include "engine/render/developer_panel.h"
 #include "engine/render/png_file.h"
 #include "engine/render/renderer.h"
 

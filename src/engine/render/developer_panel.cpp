@@ -1,4 +1,4 @@
-#include "engine/render/inspector.h"
+#include "engine/render/developer_panel.h"
 
 #include "engine/core/component_type.h"
 #include "engine/core/log.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Inspector: the developer inspector's windows (F1 in a windowed run), drawn
+// Inspector (the developer panel): the developer inspector's windows (F1 in a windowed run), drawn
 // with Dear ImGui between ImGui::NewFrame() and ImGui::Render() by the window
 // backend, which owns the ImGui context and its SDL2 and OpenGL3 backends.
 //

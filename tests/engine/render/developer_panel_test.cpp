@@ -3,7 +3,7 @@
 #include "render_fixture.h"
 
 #include "engine/core/log.h"
-#include "engine/render/inspector.h"
+#include "engine/render/developer_panel.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
