@@ -15,11 +15,11 @@
 #include <unistd.h>
 
 using namespace ff;
-using fftest::WavSpec;
+using fftest::WavFormat;
 
 TEST(AudioClip, ReadsPcmWavFiles) {
     struct Case {
-        WavSpec spec;
+        WavFormat format;
         float length;
     };
     const Case cases[] = {
@@ -30,12 +30,12 @@ TEST(AudioClip, ReadsPcmWavFiles) {
         {{0xFFFE, 2, 48000, 16, 4800, false}, 0.1f},  // extensible header holding PCM
     };
     for (const Case& c : cases) {
-        const auto bytes = fftest::wav_bytes(c.spec);
+        const auto bytes = fftest::wav_bytes(c.format);
         const auto clip = AudioClip::from_wav(bytes, "t.wav");
-        EXPECT_EQ(clip->channels, c.spec.channels);
-        EXPECT_EQ(clip->bits, c.spec.bits);
-        EXPECT_EQ(clip->sample_rate, int(c.spec.rate));
-        EXPECT_EQ(clip->frames(), int64_t(c.spec.frames));
+        EXPECT_EQ(clip->channels, c.format.channels);
+        EXPECT_EQ(clip->bits, c.format.bits);
+        EXPECT_EQ(clip->sample_rate, int(c.format.rate));
+        EXPECT_EQ(clip->frames(), int64_t(c.format.frames));
         EXPECT_NEAR(clip->length(), c.length, 1e-6f);
         EXPECT_EQ(clip->samples.back(), uint8_t((clip->samples.size() - 1) * 7)) << "the data chunk's last byte";
     }

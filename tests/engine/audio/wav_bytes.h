@@ -8,7 +8,7 @@
 
 namespace fftest {
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;  // 1 PCM, 3 float, 0xFFFE extensible
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -29,7 +29,7 @@ inline void tag(std::vector<uint8_t>& b, const char* t) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
 }
 
-inline std::vector<uint8_t> wav_bytes(const WavSpec& s) {
+inline std::vector<uint8_t> wav_bytes(const WavFormat& s) {
     const uint32_t frame = s.channels * s.bits / 8u;
     const uint32_t data = frame * s.frames;
     const bool ext = s.format == 0xFFFE;
