@@ -124,6 +124,9 @@ int run_game(const Options& o, const AppHooks& hooks) {
         }
     } catch (const DataError& e) {
         return fail(e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "flagfront: stopped by an unexpected error: %s\n", e.what());
+        return 1;
     }
     if (!o.record.empty()) world.system<Input>().stop_recording();
     if (!o.dump.empty() && !write_dump(world, o.dump)) return fail("--dump: cannot write '" + o.dump + "'");

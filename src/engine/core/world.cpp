@@ -536,8 +536,14 @@ void World::load_scene_now(int build_index) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->scene_loaded();
     std::erase_if(scene_listeners_, [](auto& l) { return !l.first; });
     const auto listeners = scene_listeners_;
-    for (auto& [owner, fn] : listeners)
-        if (owner) fn(scene_name_, scene_index_);
+    for (auto& [owner, fn] : listeners) {
+        if (!owner) continue;
+        try {
+            fn(scene_name_, scene_index_);
+        } catch (const std::exception& e) {
+            log::error("exception in a scene-loaded listener: " + std::string(e.what()));
+        }
+    }
 }
 
 } // namespace ff

@@ -1,6 +1,7 @@
 // Scene reloads: everything but persistent objects goes; a duplicate of a
 // persistent single object that the reloaded scene brings destroys itself.
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,19 @@ TEST(SceneReload, TheLastRequestOfAFrameWins) {
     EXPECT_EQ(w.scene_index(), 1);
     EXPECT_NE(w.find("OtherLevel"), nullptr);
     EXPECT_EQ(w.find("Level"), nullptr);
+}
+
+TEST(SceneReload, AThrowingListenerIsLoggedAndTheOthersStillHear) {
+    World w;
+    w.set_scene_source(std::make_shared<CodeScenes>());
+    GameObject& keeper = w.create("keeper");
+    w.dont_destroy_on_load(keeper);
+    int heard = 0;
+    w.on_scene_loaded(Ref<Object>(keeper), [](const std::string&, int) { throw std::runtime_error("listener broke"); });
+    w.on_scene_loaded(Ref<Object>(keeper), [&](const std::string&, int) { ++heard; });
+    log::Memory logged;
+    w.load_scene_now(1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(logged.contains("listener broke"));
+    EXPECT_NE(w.find("OtherLevel"), nullptr);
 }
