@@ -27,6 +27,12 @@ public:
     }
 };
 
+class RecordDumpContext : public ff::DumpContext {
+public:
+    nlohmann::json object_ref(const ff::GameObject*) override { return nullptr; }
+    nlohmann::json template_ref(const ff::Template*) override { return nullptr; }
+};
+
 } // namespace
 
 fs::path ad_data_root() {
@@ -65,6 +71,7 @@ std::vector<std::string> read_members(const nlohmann::json& doc, const ff::Field
         return errors;
     }
     RecordContext ctx;
+    RecordDumpContext dump;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const ff::FieldInfo* f = table.find(it.key());
         if (!f) {
@@ -73,6 +80,13 @@ std::vector<std::string> read_members(const nlohmann::json& doc, const ff::Field
         }
         try {
             f->read(record, it.value(), ctx);
+            // An integer beyond the field's 32 bits would be read as another
+            // number (4294967298 as slot 2): refuse it.
+            if (it.value().is_number_integer()) {
+                const nlohmann::json back = f->write(record, dump);
+                if (back.is_number_integer() && back != it.value())
+                    throw ff::FieldError("expected a 32-bit integer, got " + ff::detail::short_json(it.value()));
+            }
         } catch (const ff::FieldError& e) {
             errors.push_back("field " + f->name + ": " + e.what());
         }

@@ -39,6 +39,8 @@ TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
         {"{\"showAdType\": \"showPopup\"}", "Ad/Req/OPPO/b.json: field showAdType: expected one of showBanner"},
         {"{\"showAdType\": 12}", "Ad/Req/OPPO/b.json: field showAdType: expected one of"},
         {"{\"keyy\": \"nat\"}", "Ad/Req/OPPO/b.json: field keyy: no such field"},
+        {"{\"param\": 4294967298}", "Ad/Req/OPPO/b.json: field param: expected a 32-bit integer, got 4294967298"},
+        {"{\"CDTime\": -2147483649}", "Ad/Req/OPPO/b.json: field CDTime: expected a 32-bit integer"},
         {"{\"isFirst\": 1}", "Ad/Req/OPPO/b.json: field isFirst: expected true or false, got 1"},
         {"{\"key\": \"nat\",", "Ad/Req/OPPO/b.json: not valid JSON"},
         {"[1, 2]", "Ad/Req/OPPO/b.json: expected an object of fields"},
