@@ -44,8 +44,15 @@ void gamemanager::setskin(int numSkin, int active) { write(skin_key(numSkin), ac
 int gamemanager::getactivSkin() const { return read("activSkin"); }
 void gamemanager::setactivSkin(int activSkin) { write("activSkin", activSkin); }
 
+// The stored index is outside input: one the build list does not hold is
+// refused with a warning instead of failing the scene load.
 void gamemanager::LevelToLoad() {
     const int index = prefs().has_key("Level") ? read("Level") : 1;
+    const SceneSource* scenes = world().scene_source();
+    if (!scenes || index < 0 || index >= scenes->count()) {
+        log::warning("progress: stored scene index " + std::to_string(index) + " is not in the build list");
+        return;
+    }
     world().load_scene(index);
 }
 

@@ -61,7 +61,8 @@ public:
     void setskin(int numSkin, int active);
     int getactivSkin() const;      // "activSkin"
     void setactivSkin(int activSkin);
-    // Loads the scene whose build index the key "Level" holds (1 when absent).
+    // Loads the scene whose build index the key "Level" holds (1 when absent);
+    // an index outside the build list is refused with a warning.
     void LevelToLoad();
 
     // --- Run by the behaviour itself -----------------------------------------

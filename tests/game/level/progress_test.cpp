@@ -213,3 +213,20 @@ TEST_F(Progress, LevelToLoadUsesTheStoredSceneIndexOrOne) {
     w.step(kStep);
     EXPECT_EQ(w.scene_index(), 0);
 }
+
+// The stored scene index comes from outside; one the build list lacks loads
+// nothing and says so, and the running scene goes on.
+TEST_F(Progress, LevelToLoadRefusesAnIndexOutsideTheBuildList) {
+    open(1);
+    w.step(kStep);
+    for (const int stored : {1, 7, -3}) {  // one scene: only index 0 exists
+        SCOPED_TRACE(stored);
+        prefs().set_int("Level", stored);
+        log::Memory log;
+        gamemanager::instance->LevelToLoad();
+        ASSERT_NO_THROW(w.step(kStep));
+        EXPECT_EQ(scene->loads, 1);
+        EXPECT_EQ(w.scene_index(), 0);
+        EXPECT_EQ(log.count("progress: stored scene index " + std::to_string(stored) + " is not in the build list"), 1);
+    }
+}
