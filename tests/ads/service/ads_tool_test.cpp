@@ -41,6 +41,41 @@ TEST_F(AdsTool, ShippedDataOfEveryStoreHasNoProblems) {
     EXPECT_EQ(tool({"ads", "check", "--store", "XIAOMI"}).out, "XM: 5 slot records, 4 rule records, no problems\n");
 }
 
+// Each store answers the game's keys with an operation whose slot is
+// initialised for it, and the reward button's "video" pays on every press.
+TEST_F(AdsTool, ShippedRulesFitTheGamesKeysInEveryStore) {
+    auto fitting_slot = [](ShowAdType op) -> std::optional<InitAdType> {
+        switch (op) {
+        case ShowAdType::showBanner: case ShowAdType::closeBanner: return InitAdType::initBanner;
+        case ShowAdType::showNativeBanner: case ShowAdType::closeNativeBanner: return InitAdType::initNativeBanner;
+        case ShowAdType::showRewardVideo: return InitAdType::initRewardVideo;
+        case ShowAdType::showNativeInterstitialAd: return InitAdType::initNativeInterstitialAd;
+        case ShowAdType::showNativePatch: case ShowAdType::closeNativePatch: return InitAdType::initNativePatch;
+        default: return std::nullopt;
+        }
+    };
+    for (const char* store : {"OPPO", "VIVO", "XM", "HW"}) {
+        SCOPED_TRACE(store);
+        const auto rules = load_ad_records<KVXShowAD>(std::string("Ad/Req/") + store);
+        const auto slots = load_ad_records<AdData>(std::string("Ad/Init/") + store);
+        for (const char* key : {"pat", "nat1", "nat", "video"}) {
+            SCOPED_TRACE(key);
+            const auto rule = std::find_if(rules.records.begin(), rules.records.end(),
+                                           [&](const auto& r) { return r && r->key == key; });
+            ASSERT_NE(rule, rules.records.end());
+            const auto type = fitting_slot((*rule)->showAdType);
+            ASSERT_TRUE(type) << show_ad_type_name((*rule)->showAdType);
+            EXPECT_TRUE(std::any_of(slots.records.begin(), slots.records.end(), [&](const auto& s) {
+                return s && s->param == (*rule)->param && s->adType == *type;
+            })) << "slot " << (*rule)->param;
+        }
+        const auto video = std::find_if(rules.records.begin(), rules.records.end(),
+                                        [](const auto& r) { return r && r->key == "video"; });
+        EXPECT_EQ((*video)->showAdType, ShowAdType::showRewardVideo);
+        EXPECT_TRUE((*video)->isFirst && !(*video)->isInterval && !(*video)->isCD && !(*video)->isRemoveKey);
+    }
+}
+
 TEST_F(AdsTool, CheckListsEveryKindOfProblem) {
     slot("OPPO", "1", {{"adType", "initNativeInterstitialAd"}, {"param", 2}});
     slot("OPPO", "2", {{"adType", "initRewardVideo"}, {"param", 2}});

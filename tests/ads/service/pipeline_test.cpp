@@ -336,6 +336,44 @@ TEST_F(Pipeline, RewardIsPaidOnlyAfterCompleteTypeFortyAndOnce) {
     EXPECT_EQ(second, 1);
 }
 
+// A Java side that answers inside the call that shows the advert: the video
+// completes, the interstitial closes, before the call returns.
+class AnsweringJava : public FakeJava {
+public:
+    ff::World* world = nullptr;
+    bool call_void(const std::string& method, const std::vector<ff::platform::JavaArg>& args) override {
+        FakeJava::call_void(method, args);
+        const bool video = method == "showRewardVideo", interstitial = method == "showNativeInterstitialAd";
+        if (world && (video || interstitial))
+            world->send_message("SDKManager", video ? "onAdComplete" : "onAdClose",
+                                json{{"type", video ? "40" : "61"},
+                                     {"param", std::to_string(std::get<int32_t>(args.at(0)))}}
+                                    .dump());
+        return true;
+    }
+};
+
+TEST_F(Pipeline, VideoKeepsItsActionAfterAskingTheBridgeAndInterstitialBefore) {
+    auto owned = std::make_unique<AnsweringJava>();
+    AnsweringJava* answering = owned.get();
+    ff::platform::set_java(std::move(owned));
+    java = answering;
+    rule("OPPO", "video", {{"key", "video"}, {"showAdType", "showRewardVideo"}, {"param", 4}});
+    rule("OPPO", "nat", {{"key", "nat"}, {"showAdType", "showNativeInterstitialAd"}, {"param", 2}});
+    VantoAdManager& m = manager(Channel::OPPO);
+    answering->world = &w();
+    int paid = 0, closed = 0;
+    m.ShowAD("video", [&] { ++paid; });
+    m.ShowAD("nat", [&] { ++closed; });
+    frames(1);
+    EXPECT_EQ(answering->count("showRewardVideo(4)"), 1);
+    EXPECT_EQ(paid, 0);  // the completion came before the action was kept
+    EXPECT_TRUE(m.rewardCompleteDict.contains(4));
+    EXPECT_EQ(closed, 1);  // kept first, so the close found it
+    EXPECT_FALSE(m.nativeInterstitialCloseDict.contains(2));
+    answering->world = nullptr;
+}
+
 TEST_F(Pipeline, ActionsRunOnlyForVideosAndInterstitials) {
     int ran = 0;
     VantoAdManager& m = with_rule({{"isFirst", false}});
