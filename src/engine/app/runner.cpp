@@ -22,6 +22,8 @@
 #include "engine/ui/ui_types.h"
 
 #include <cstdio>
+#include <ctime>
+#include <random>
 #include <fstream>
 
 namespace ff {
@@ -77,7 +79,8 @@ int run_windowed(World& world, Window& window, const Options& o, const AppHooks&
 
 int run_game(const Options& o, const AppHooks& hooks) {
     if (o.log) log::to_stdout();
-    if (o.seed) random().set_seed(*o.seed);
+    // A run without --seed plays differently each time (music, ground colour...).
+    random().set_seed(o.seed ? *o.seed : std::random_device{}() ^ static_cast<uint64_t>(std::time(nullptr)));
 
     open_prefs(o.prefs.empty() ? default_prefs_path() : std::filesystem::path(o.prefs));
     register_engine_types();
