@@ -30,6 +30,7 @@ constexpr float kMovedSq = 1e-8f;           // m²: a transform moved by someone
 constexpr float kTurnSpeed = 1e-3f;         // m/s: slower than this, the agent does not turn
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxStraightPath = 256;
+constexpr unsigned kVisibilityEvery = 4;  // steps between line-of-sight path straightenings of one agent
 
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -48,6 +49,7 @@ struct NavMeshWorld::Backend {
     int polygons = 0;
     glm::vec3 bmin{0}, bmax{0};
     dtQueryFilter filter;
+    unsigned steps = 0;  // navigation steps taken; staggers the path straightening
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -108,10 +110,22 @@ float max_speed_of(const NavMeshAgent& a) { return a.is_stopped ? 0.0f : std::ma
 // wall a radius away and the separation pushes from neighbours several metres
 // off, so either would hold it short of a destination beside a border or
 // among units already standing.
-unsigned char flags_of(const NavMeshAgent& a, float remaining) {
+//
+// Two savings that change nothing visible: an agent that had nobody and no
+// wall within its query range at the last step samples no velocities (there
+// is nothing to avoid; the crowd finds neighbours and walls for every agent
+// each step whatever its flags), and the path is straightened by line of
+// sight on one step in kVisibilityEvery per agent (the corners it steers by
+// are string-pulled every step anyway).
+unsigned char flags_of(const NavMeshAgent& a, float remaining, bool crowded, bool straighten) {
     const bool far = remaining > 2 * std::max(a.radius, 0.01f);
-    return far ? kUpdateFlags : kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
+    unsigned char flags = kUpdateFlags;
+    if (!far) flags &= ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
+    if (!crowded) flags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (!straighten) flags &= ~DT_CROWD_OPTIMIZE_VIS;
+    return flags;
 }
+unsigned char flags_of(const NavMeshAgent& a, float remaining) { return flags_of(a, remaining, true, true); }
 
 // Turns `from` towards the heading of `velocity` (yaw only) by at most
 // `max_degrees`.
@@ -326,6 +340,7 @@ void NavMeshWorld::navigation_step(float dt) {
     for (NavMeshAgent* a : agents_)
         if (a->crowd_index_ >= 0) apply_requests(*a);
     if (dt > 0) b.crowd->update(dt, nullptr);
+    ++b.steps;
     for (NavMeshAgent* a : agents_)
         if (a->crowd_index_ >= 0) read_back(*a, dt);
 }
@@ -372,8 +387,12 @@ void NavMeshWorld::start_walk(NavMeshAgent& a) {
 }
 
 void NavMeshWorld::sync_params(NavMeshAgent& a) {
+    const Backend& b = *backend_;
     const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
-    const dtCrowdAgentParams p = crowd_params(a, max_speed_of(a), flags_of(a, remaining));
+    const dtCrowdAgent* ag = b.crowd->getAgent(a.crowd_index_);
+    const bool crowded = ag->nneis > 0 || ag->boundary.getSegmentCount() > 0;
+    const bool straighten = (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
+    const dtCrowdAgentParams p = crowd_params(a, max_speed_of(a), flags_of(a, remaining, crowded, straighten));
     const NavMeshAgent::Applied wanted{p.radius, p.height, p.maxAcceleration, p.maxSpeed, p.updateFlags};
     if (wanted == a.applied_) return;
     backend_->crowd->updateAgentParameters(a.crowd_index_, &p);
