@@ -386,8 +386,6 @@ void World::stop_routines_of(const Behaviour& b) {
         if (r.handle && r.owner.get() == &b) stop_routine(r.id);
 }
 
-void World::routine_owner_deactivated(Behaviour& b) { stop_routines_of(b); }
-
 void World::routine_step() {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {

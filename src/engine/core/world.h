@@ -167,7 +167,6 @@ private:
     void component_added(Component& c);
     void make_live(Component& c);
     void make_unlive(Component& c);
-    void routine_owner_deactivated(Behaviour& b);
     void report_exception(Component& c, const char* what, const char* message);
 
     RoutineId start_routine(Behaviour& owner, Routine routine);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 TemplateRef load_template(const std::string& path) {
     const fs::path file = asset_root() / "Resources" / (path + ".json");
     if (!fs::exists(file)) throw DataError("resource template '" + path + "': no file Resources/" + path + ".json");
-    return load_template_file(path);
+    return load_template_at(file, path);  // always the Resources copy, even if templates/ has one
 }
 
 std::vector<fs::path> json_files_in(const fs::path& dir) {

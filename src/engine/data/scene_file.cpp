@@ -389,19 +389,23 @@ GameObject& JsonTemplate::create(World& world, Transform* parent) const {
     return *load_objects(world, doc_, file_, parent).front();
 }
 
+TemplateRef load_template_at(const std::filesystem::path& file, const std::string& name) {
+    static std::map<std::filesystem::path, TemplateRef> cache;
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
+    const std::string shown = std::filesystem::relative(file, asset_root().parent_path()).string();
+    auto tpl = std::make_shared<JsonTemplate>(name, read_json_file(file), shown);
+    cache[file] = tpl;
+    return tpl;
+}
+
 TemplateRef load_template_file(const std::string& name) {
-    static std::map<std::string, TemplateRef, std::less<>> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
     namespace fs = std::filesystem;
     const fs::path root = asset_root();
     fs::path file = root / "templates" / (name + ".json");
     if (!fs::exists(file)) file = root / "Resources" / (name + ".json");
     if (!fs::exists(file)) throw DataError("template '" + name + "': no file templates/" + name +
                                            ".json or Resources/" + name + ".json under " + root.string());
-    const std::string shown = fs::relative(file, root.parent_path()).string();
-    auto tpl = std::make_shared<JsonTemplate>(name, read_json_file(file), shown);
-    cache[name] = tpl;
-    return tpl;
+    return load_template_at(file, name);
 }
 
 SceneList::SceneList(std::filesystem::path dir) : dir_(std::move(dir)) {

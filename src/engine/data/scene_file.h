@@ -46,6 +46,8 @@ private:
 
 // Templates by name: assets/templates/<name>.json, else assets/Resources/<name>.json. Cached.
 TemplateRef load_template_file(const std::string& name);
+// The template stored in `file` (cached by file), named `name`.
+TemplateRef load_template_at(const std::filesystem::path& file, const std::string& name);
 
 // The build list assets/scenes/build.json: {"scenes": ["Main", ...]}; scene i is
 // assets/scenes/<name>.json.
