@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace ads {
+
 namespace {
 
 // A store manager whose rule list holds `n` keys of `rule`'s kind.
@@ -71,4 +73,7 @@ void BM_ShowAdShownNextFrame(benchmark::State& state) {
 BENCHMARK(BM_ShowAdShownNextFrame);
 
 } // namespace
+
+} // namespace ads
+
 BENCHMARK_MAIN();

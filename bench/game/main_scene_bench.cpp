@@ -21,6 +21,8 @@
 #include <cmath>
 
 using namespace ff;
+using namespace game;
+using namespace ads;
 
 namespace {
 
@@ -28,8 +30,8 @@ void setup() {
     static const bool once = [] {
         register_engine_types();
         register_render_types();
-        register_ads_types();
-        register_game_types();
+        ads::register_ads_types();
+        game::register_game_types();
         install_object_copier();
         open_prefs_in_memory();
         return true;

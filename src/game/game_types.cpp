@@ -9,7 +9,7 @@
 #include "game/player/cammov.h"
 #include "game/player/player_controller.h"
 
-namespace ff {
+namespace game {
 
 void register_game_types() {
     register_component<gamemanager>("gamemanager");
@@ -21,4 +21,4 @@ void register_game_types() {
     register_component<cammov>("cammov");
 }
 
-} // namespace ff
+} // namespace game

@@ -2,6 +2,6 @@
 // The game's part of start-up: registers every game behaviour type with the
 // data module, so scene files can name them. Call after the engine's types.
 
-namespace ff {
+namespace game {
 void register_game_types();
-} // namespace ff
+} // namespace game

@@ -32,7 +32,7 @@ void install_store_stand_in(ff::World& world, const ff::Options& o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "ads") return ads_tool_main({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "ads") return ads::ads_tool_main({args.begin() + 1, args.end()});
 
     const ff::Options options = ff::parse_command_line(args);
     if (options.help) {
@@ -45,15 +45,15 @@ int main(int argc, char** argv) {
     }
     ff::AppHooks hooks;
     hooks.register_types = [] {
-        register_ads_types();
-        ff::register_game_types();
+        ads::register_ads_types();
+        game::register_game_types();
     };
     hooks.before_first_scene = [](ff::World& world, const ff::Options& o) {
-        AdOverrides overrides;
-        if (!o.channel.empty()) overrides.channel = channel_from_name(o.channel);
+        ads::AdOverrides overrides;
+        if (!o.channel.empty()) overrides.channel = ads::channel_from_name(o.channel);
         if (o.log) overrides.isLog = true;
-        VantoAdManager::set_overrides(overrides);
-        ff::gamemanager::developer_keys_forced = o.dev_keys;
+        ads::VantoAdManager::set_overrides(overrides);
+        game::gamemanager::developer_keys_forced = o.dev_keys;
         if (!o.channel.empty() && o.channel != "NONE") install_store_stand_in(world, o);
     };
     return ff::run_game(options, hooks);

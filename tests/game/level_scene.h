@@ -26,6 +26,8 @@
 namespace fftest {
 
 using namespace ff;
+using namespace game;
+using namespace ads;
 
 inline constexpr float kStep = 1.0f / 60.0f;
 

@@ -17,6 +17,8 @@
 
 using namespace fftest;
 using namespace ff;
+using namespace game;
+using namespace ads;
 
 namespace {
 std::string label(World& w, const char* path) {

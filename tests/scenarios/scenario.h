@@ -48,8 +48,8 @@ public:
         options.seconds = seconds;
         ff::AppHooks hooks;
         hooks.register_types = [] {  // as the program does
-            register_ads_types();
-            ff::register_game_types();
+            ads::register_ads_types();
+            game::register_game_types();
         };
         hooks.before_first_scene = [this](ff::World& w, const ff::Options&) {
             ff::GameObject& listener = w.create("scenario listener");

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace ads {
+
 // Which SDK initialisation a slot asks for.
 enum class InitAdType : int32_t {
     initBanner = 0,                // slot id: adId
@@ -20,16 +22,20 @@ enum class InitAdType : int32_t {
     initNativePatch = 4,           // slot id: "NativePatch" + style + "_" + adId
 };
 
+} // namespace ads
+
 template <>
-struct ff::EnumNames<InitAdType> {
-    static constexpr std::array<std::pair<InitAdType, const char*>, 5> values{{
-        {InitAdType::initBanner, "initBanner"},
-        {InitAdType::initNativeBanner, "initNativeBanner"},
-        {InitAdType::initNativeInterstitialAd, "initNativeInterstitialAd"},
-        {InitAdType::initRewardVideo, "initRewardVideo"},
-        {InitAdType::initNativePatch, "initNativePatch"},
+struct ff::EnumNames<ads::InitAdType> {
+    static constexpr std::array<std::pair<ads::InitAdType, const char*>, 5> values{{
+        {ads::InitAdType::initBanner, "initBanner"},
+        {ads::InitAdType::initNativeBanner, "initNativeBanner"},
+        {ads::InitAdType::initNativeInterstitialAd, "initNativeInterstitialAd"},
+        {ads::InitAdType::initRewardVideo, "initRewardVideo"},
+        {ads::InitAdType::initNativePatch, "initNativePatch"},
     }};
 };
+
+namespace ads {
 
 struct AdData {
     Channel channel = Channel::NONE;                  // overwritten by the store subtype on load
@@ -74,3 +80,5 @@ struct HWData : AdData {
     static constexpr Channel store = Channel::HUAWEI;
     static void fields(ff::FieldList<HWData>& f) { declare(f); }
 };
+
+} // namespace ads

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+namespace ads {
+
 const std::array<AdStore, 4>& ad_stores() {
     static const std::array<AdStore, 4> stores{{
         {Channel::OPPO, "OPPO", "Ad/Init/OPPO", "Ad/Req/OPPO"},
@@ -105,3 +107,5 @@ AdStoreReport check_ad_store(const AdStore& store) {
     check_rules(rules, slots, store, report);
     return report;
 }
+
+} // namespace ads

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ads {
+
 // One store's folders.
 struct AdStore {
     Channel channel;
@@ -33,3 +35,5 @@ struct AdStoreReport {
 // initialised twice, negative times and counts, and a removeKey that names no
 // refreshing rule.
 AdStoreReport check_ad_store(const AdStore& store);
+
+} // namespace ads

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace ads {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -95,3 +97,5 @@ std::vector<std::string> read_members(const nlohmann::json& doc, const ff::Field
 }
 
 } // namespace ad_records_detail
+
+} // namespace ads

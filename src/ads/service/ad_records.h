@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ads {
+
 // The folder the store folders are read from: Resources of the asset root,
 // unless set_ad_data_root chose another (the ads tool's --data DIR).
 std::filesystem::path ad_data_root();
@@ -72,3 +74,5 @@ AdRecords<R> load_ad_records(const std::string& folder) {
     }
     return out;
 }
+
+} // namespace ads

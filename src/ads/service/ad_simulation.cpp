@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace ads {
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -157,3 +159,5 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
     ff::platform::set_java(nullptr);
     return static_cast<int>(report.problems.size());
 }
+
+} // namespace ads

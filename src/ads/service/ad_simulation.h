@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ads {
+
 // One step of a call list: a placement key, or a wait of `seconds`.
 struct AdSimStep {
     std::string key;    // empty for a wait
@@ -32,3 +34,5 @@ struct AdSimOptions {
 // Installs its own Java side for the run and removes it afterwards.
 int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps, const AdSimOptions& options,
                       std::ostream& out);
+
+} // namespace ads

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
+namespace ads {
+
 namespace {
 
 struct ToolArgs {
@@ -98,3 +100,5 @@ int ads_tool_main(const std::vector<std::string>& args, std::ostream& out, std::
 }
 
 int ads_tool_main(const std::vector<std::string>& args) { return ads_tool_main(args, std::cout, std::cerr); }
+
+} // namespace ads

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace ads {
+
 // `args` are the words after "flagfront ads" (a leading "ads" is skipped too).
 int ads_tool_main(const std::vector<std::string>& args);
 int ads_tool_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace ads

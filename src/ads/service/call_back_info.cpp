@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace ads {
+
 namespace {
 
 std::string member_text(const nlohmann::json& j, const char* name) {
@@ -19,3 +21,5 @@ std::optional<CallBackInfo> CallBackInfo::parse(const std::string& json_text) {
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return CallBackInfo{member_text(j, "type"), member_text(j, "param"), member_text(j, "msg")};
 }
+
+} // namespace ads

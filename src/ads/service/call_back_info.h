@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace ads {
+
 struct CallBackInfo {
     std::string type;   // "40" reward video, "60" native banner or patch, "61" native interstitial
     std::string param;  // slot number as decimal text
@@ -15,3 +17,5 @@ struct CallBackInfo {
     // its decimal text. nullopt when the text is not a JSON object.
     static std::optional<CallBackInfo> parse(const std::string& json_text);
 };
+
+} // namespace ads

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace ads {
+
 std::optional<Channel> channel_from_name(std::string_view name) {
     for (auto& [value, text] : ff::EnumNames<Channel>::values)
         if (name == text) return value;
@@ -15,3 +17,5 @@ std::string channel_name(Channel c) {
         if (value == c) return text;
     return "Channel(" + std::to_string(static_cast<int32_t>(c)) + ")";
 }
+
+} // namespace ads

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace ads {
+
 enum class Channel : int32_t {
     NONE = 0,    // no store SDK: every placement succeeds at once
     OPPO = 1,
@@ -18,19 +20,25 @@ enum class Channel : int32_t {
     HUAWEI = 4,
 };
 
+} // namespace ads
+
 template <>
-struct ff::EnumNames<Channel> {
-    static constexpr std::array<std::pair<Channel, const char*>, 5> values{{
-        {Channel::NONE, "NONE"},
-        {Channel::OPPO, "OPPO"},
-        {Channel::VIVO, "VIVO"},
-        {Channel::XIAOMI, "XIAOMI"},
-        {Channel::HUAWEI, "HUAWEI"},
+struct ff::EnumNames<ads::Channel> {
+    static constexpr std::array<std::pair<ads::Channel, const char*>, 5> values{{
+        {ads::Channel::NONE, "NONE"},
+        {ads::Channel::OPPO, "OPPO"},
+        {ads::Channel::VIVO, "VIVO"},
+        {ads::Channel::XIAOMI, "XIAOMI"},
+        {ads::Channel::HUAWEI, "HUAWEI"},
     }};
 };
+
+namespace ads {
 
 // The channel of a name as the command line writes it ("NONE", "OPPO",
 // "VIVO", "XIAOMI", "HUAWEI"; the store folder names "XM" and "HW" too).
 std::optional<Channel> channel_from_name(std::string_view name);
 // "OPPO", ...; "Channel(7)" for a value outside the five.
 std::string channel_name(Channel c);
+
+} // namespace ads

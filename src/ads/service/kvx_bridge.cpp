@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace ads {
+
 using ff::platform::JavaArg;
 
 // ===== KVXEvent ============================================================
@@ -131,3 +133,5 @@ void KVXBridge::fields(ff::FieldList<KVXBridge>& f) {
         .method("onAdFailed", &KVXBridge::onAdFailed)
         .method("onAdComplete", &KVXBridge::onAdComplete);
 }
+
+} // namespace ads

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace ads {
+
 // An event with one text argument (a slot number as decimal text).
 class KVXEvent {
 public:
@@ -88,3 +90,5 @@ public:
 private:
     void call(const char* method, std::vector<ff::platform::JavaArg> args);
 };
+
+} // namespace ads

@@ -1,5 +1,7 @@
 #include "ads/service/kvx_show_ad.h"
 
+namespace ads {
+
 const char* show_ad_type_name(ShowAdType t) {
     for (auto& [value, name] : ff::EnumNames<ShowAdType>::values)
         if (value == t) return name;
@@ -25,3 +27,5 @@ void KVXShowAD::fields(ff::FieldList<KVXShowAD>& f) {
         .field("removeKey", &KVXShowAD::removeKey)
         .field("key", &KVXShowAD::key);
 }
+
+} // namespace ads

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+namespace ads {
+
 // The advert operation a rule triggers.
 enum class ShowAdType : int32_t {
     showBanner = 0,
@@ -27,21 +29,25 @@ enum class ShowAdType : int32_t {
     closeNativePatch = 9,
 };
 
+} // namespace ads
+
 template <>
-struct ff::EnumNames<ShowAdType> {
-    static constexpr std::array<std::pair<ShowAdType, const char*>, 10> values{{
-        {ShowAdType::showBanner, "showBanner"},
-        {ShowAdType::closeBanner, "closeBanner"},
-        {ShowAdType::showNativeBanner, "showNativeBanner"},
-        {ShowAdType::closeNativeBanner, "closeNativeBanner"},
-        {ShowAdType::showInterstitialAd, "showInterstitialAd"},
-        {ShowAdType::showRewardVideo, "showRewardVideo"},
-        {ShowAdType::showNativeInterstitialAd, "showNativeInterstitialAd"},
-        {ShowAdType::showSplashAd, "showSplashAd"},
-        {ShowAdType::showNativePatch, "showNativePatch"},
-        {ShowAdType::closeNativePatch, "closeNativePatch"},
+struct ff::EnumNames<ads::ShowAdType> {
+    static constexpr std::array<std::pair<ads::ShowAdType, const char*>, 10> values{{
+        {ads::ShowAdType::showBanner, "showBanner"},
+        {ads::ShowAdType::closeBanner, "closeBanner"},
+        {ads::ShowAdType::showNativeBanner, "showNativeBanner"},
+        {ads::ShowAdType::closeNativeBanner, "closeNativeBanner"},
+        {ads::ShowAdType::showInterstitialAd, "showInterstitialAd"},
+        {ads::ShowAdType::showRewardVideo, "showRewardVideo"},
+        {ads::ShowAdType::showNativeInterstitialAd, "showNativeInterstitialAd"},
+        {ads::ShowAdType::showSplashAd, "showSplashAd"},
+        {ads::ShowAdType::showNativePatch, "showNativePatch"},
+        {ads::ShowAdType::closeNativePatch, "closeNativePatch"},
     }};
 };
+
+namespace ads {
 
 // The operation's name ("showRewardVideo"), also the Java method it calls.
 const char* show_ad_type_name(ShowAdType t);
@@ -67,3 +73,5 @@ struct KVXShowAD {
 
     static void fields(ff::FieldList<KVXShowAD>& f);
 };
+
+} // namespace ads

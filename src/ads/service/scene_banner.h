@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ads {
+
 struct SceneBanner {
     std::string sceneName;  // the scene the entry applies to
     int32_t bannerId = 0;   // index into the manager's bannerParam
@@ -18,3 +20,5 @@ struct SceneBanner {
             .field("interval", &SceneBanner::interval);
     }
 };
+
+} // namespace ads

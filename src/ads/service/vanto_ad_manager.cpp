@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace ads {
+
 // Index: statics and helpers · creation · entry point · call-time rules ·
 // request-time rules · SDK events · slots · frame step · banners.
 
@@ -531,3 +533,5 @@ void VantoAdManager::on_scene_loaded(const std::string& scene_name) {
         setBannerIntervalTime = static_cast<float>(e.interval);
     }
 }
+
+} // namespace ads

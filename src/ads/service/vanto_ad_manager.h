@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+namespace ads {
+
 class VantoAdManager;
 
 // The action that ends a paused request's game pause: it sets the time scale
@@ -203,3 +205,5 @@ struct RuleSearchError : std::runtime_error {
 
 // A float as the shortest decimal text that reads back the same ("1", "29.5").
 std::string ad_decimal(float value);
+
+} // namespace ads

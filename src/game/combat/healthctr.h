@@ -6,10 +6,11 @@
 // every frame and dies at 0 or less. It may go below 0; the holder itself
 // does nothing.
 
+#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
 
-namespace ff {
+namespace game {
 
 class healthctr : public Behaviour {
 public:
@@ -18,4 +19,4 @@ public:
     static void fields(FieldList<healthctr>& f) { f.field("health", &healthctr::health); }
 };
 
-} // namespace ff
+} // namespace game

@@ -5,7 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
 
-namespace ff {
+namespace game {
 
 namespace {
 int read(std::string_view key) { return prefs().get_int(key); }
@@ -114,4 +114,4 @@ void gamemanager::fields(FieldList<gamemanager>& f) {
         .method("LevelToLoad", &gamemanager::LevelToLoad);
 }
 
-} // namespace ff
+} // namespace game

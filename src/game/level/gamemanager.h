@@ -13,6 +13,7 @@
 // There is no scene per level: the stored "level" alone decides what a
 // reloaded scene shows.
 
+#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/data/reflection.h"
@@ -23,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace ff {
+namespace game {
 
 class gamemanager : public Behaviour {
 public:
@@ -84,4 +85,4 @@ private:
     void reload_scene();
 };
 
-} // namespace ff
+} // namespace game

@@ -5,7 +5,7 @@
 #include "engine/core/random.h"
 #include "game/level/ui_manager.h"
 
-namespace ff {
+namespace game {
 
 void mscctr::start() {
     source_ = get_component<AudioSource>();
@@ -17,7 +17,7 @@ void mscctr::start() {
         log::warning("music: " + describe() + " has no tracks");
         return;
     }
-    source_->clip = a[static_cast<size_t>(random().range(0, static_cast<int>(a.size())))];
+    source_->clip = a[static_cast<size_t>(ff::random().range(0, static_cast<int>(a.size())))];
     source_->play();
 }
 
@@ -25,4 +25,4 @@ void mscctr::update() {
     if (source_) source_->mute = UiManager::instance && UiManager::instance->fight;
 }
 
-} // namespace ff
+} // namespace game

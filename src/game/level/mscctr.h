@@ -5,6 +5,7 @@
 // again afterwards at the point the track has reached (a muted source keeps
 // running). Whether the track loops is the audio source's own setting.
 
+#include "game/game.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
@@ -13,8 +14,11 @@
 #include <vector>
 
 namespace ff {
-
 class AudioSource;
+} // namespace ff
+
+namespace game {
+
 
 class mscctr : public Behaviour {
 public:
@@ -30,4 +34,4 @@ private:
     Ref<AudioSource> source_;
 };
 
-} // namespace ff
+} // namespace game

@@ -3,14 +3,14 @@
 #include "ads/service/vanto_ad_manager.h"
 #include "engine/core/log.h"
 
-namespace ff {
+namespace game {
 
 namespace {
-VantoAdManager* manager() {
-    VantoAdManager* ads = VantoAdManager::Instance().get();
+ads::VantoAdManager* manager() {
+    ads::VantoAdManager* ads = ads::VantoAdManager::Instance().get();
     static bool warned = false;
     if (!ads && !warned) {
-        log::warning("ads: no VantoAdManager in this run; placement requests show nothing");
+        log::warning("ads: no ads::VantoAdManager in this run; placement requests show nothing");
         warned = true;
     }
     return ads;
@@ -18,11 +18,11 @@ VantoAdManager* manager() {
 } // namespace
 
 void show_placement(const std::string& key, std::function<void()> done) {
-    if (VantoAdManager* ads = manager()) ads->ShowAD(key, std::move(done));
+    if (ads::VantoAdManager* ads = manager()) ads->ShowAD(key, std::move(done));
 }
 
 void show_banner(bool on) {
-    if (VantoAdManager* ads = manager()) ads->ShowBannerAble(on);
+    if (ads::VantoAdManager* ads = manager()) ads->ShowBannerAble(on);
 }
 
-} // namespace ff
+} // namespace game

@@ -7,13 +7,14 @@
 // Without an ad manager in the run nothing is shown and the action does not
 // run (one warning in the log).
 
+#include "game/game.h"
 #include <functional>
 #include <string>
 
-namespace ff {
+namespace game {
 
 void show_placement(const std::string& key, std::function<void()> done = {});
 // Switches the banner on or off.
 void show_banner(bool on);
 
-} // namespace ff
+} // namespace game

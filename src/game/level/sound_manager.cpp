@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 
-namespace ff {
+namespace game {
 
 namespace {
 constexpr const char* kRisingName = "tag";
@@ -68,4 +68,4 @@ void SoundManager::fields(FieldList<SoundManager>& f) {
         .method("Play", &SoundManager::Play);
 }
 
-} // namespace ff
+} // namespace game

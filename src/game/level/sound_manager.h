@@ -13,6 +13,7 @@
 // "tag" the run ends and the next one starts at 1 again. Other names never
 // change pitch and do not touch the run's timer.
 
+#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
 #include "game/level/sounds.h"
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace ff {
+namespace game {
 
 class SoundManager : public Behaviour {
 public:
@@ -40,4 +41,4 @@ protected:
     void update() override;
 };
 
-} // namespace ff
+} // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // Sounds: one named sound effect of the sound player's table (editor data).
 
+#include "game/game.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
@@ -9,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace ff {
+namespace game {
 
 struct Sounds {
     std::string name;                  // what callers pass to Play; exact, case-sensitive
@@ -26,4 +27,4 @@ struct Sounds {
     }
 };
 
-} // namespace ff
+} // namespace game

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace ff {
+namespace game {
 
 namespace {
 
@@ -155,4 +155,4 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .method("CloseShiling", &UiManager::CloseShiling);
 }
 
-} // namespace ff
+} // namespace game

@@ -12,6 +12,7 @@
 // There is no scene per level: every ending reloads the current scene, and
 // the level it shows comes from the progress store (gamemanager).
 
+#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/template.h"
@@ -22,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-namespace ff {
+namespace game {
 
 class UiManager : public Behaviour {
 public:
@@ -76,4 +77,4 @@ private:
     bool die = false;     // set by the death, consumed on the next frame
 };
 
-} // namespace ff
+} // namespace game

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace ff {
+namespace game {
 
 // The scene's single commander is looked up when the camera first runs; it
 // never comes back within a scene load, so an empty handle means it is gone.
@@ -28,4 +28,4 @@ void cammov::fixed_update() {
     transform().set_position(glm::mix(transform().position(), target, k));
 }
 
-} // namespace ff
+} // namespace game

@@ -5,12 +5,13 @@
 // so it closes in smoothly and never overshoots. It never turns. Once the
 // commander is gone it stays where it is.
 
+#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
 
 #include <glm/glm.hpp>
 
-namespace ff {
+namespace game {
 
 class PlayerController;
 
@@ -31,4 +32,4 @@ private:
     Ref<PlayerController> player_;   // the scene's single commander, once found
 };
 
-} // namespace ff
+} // namespace game

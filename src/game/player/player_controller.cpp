@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ff {
+namespace game {
 
 void PlayerController::start() {
     if (auto* hp = get_component<healthctr>()) hp->health = kFullHealth;
@@ -86,4 +86,4 @@ void PlayerController::fields(FieldList<PlayerController>& f) {
         .field("imgheal", &PlayerController::imgheal);
 }
 
-} // namespace ff
+} // namespace game

@@ -14,6 +14,7 @@
 // so the commander stops at once. The speed is thus |stick| × moveSpeed ×
 // step length metres per second (6 m/s for moveSpeed 300 at 0.02 s steps).
 
+#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/data/reflection.h"
@@ -23,12 +24,15 @@
 #include <vector>
 
 namespace ff {
-
 class Animator;
 class Collider;
 class Image;
 class Joystick;
 class Rigidbody;
+} // namespace ff
+
+namespace game {
+
 
 class PlayerController : public Behaviour {
 public:
@@ -64,4 +68,4 @@ private:
     std::vector<Collider*> near_;  // reused by the health bar's query
 };
 
-} // namespace ff
+} // namespace game

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ads {
+
 namespace adstest {
 
 // Records calls as "showRewardVideo(4)", "initNativeBanner(\"NativeBanner1_x\", \"\", 1, -1)".
@@ -118,3 +120,5 @@ protected:
 };
 
 } // namespace adstest
+
+} // namespace ads

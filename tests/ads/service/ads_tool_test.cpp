@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+namespace ads {
+
 using namespace adstest;
 using nlohmann::json;
 
@@ -174,3 +176,5 @@ TEST_F(AdsTool, SimulateWithOwnDataPrintsItsProblemsAndTheLog) {
 }
 
 } // namespace
+
+} // namespace ads

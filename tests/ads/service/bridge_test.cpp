@@ -3,6 +3,8 @@
 
 #include "ads_fixture.h"
 
+namespace ads {
+
 using namespace adstest;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(Bridge, EventsWithoutSubscribersAndRemovedSubscribers) {
 }
 
 } // namespace
+
+} // namespace ads

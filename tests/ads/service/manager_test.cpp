@@ -7,6 +7,8 @@
 #include "engine/data/resources.h"
 #include "engine/input/input.h"
 
+namespace ads {
+
 using namespace adstest;
 using nlohmann::json;
 
@@ -339,3 +341,5 @@ TEST_F(AdsTest, RewardArrivingAfterASceneReloadDoesNotCrash) {
 }
 
 } // namespace
+
+} // namespace ads

@@ -4,6 +4,8 @@
 
 #include "ads_fixture.h"
 
+namespace ads {
+
 using namespace adstest;
 using nlohmann::json;
 
@@ -385,3 +387,5 @@ TEST_F(Pipeline, ActionsRunOnlyForVideosAndInterstitials) {
     EXPECT_EQ(ran, 0);
 }
 }  // namespace
+
+} // namespace ads

@@ -3,6 +3,8 @@
 
 #include "ads_fixture.h"
 
+namespace ads {
+
 using namespace adstest;
 
 namespace {
@@ -63,3 +65,5 @@ TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
 }
 
 } // namespace
+
+} // namespace ads

@@ -9,6 +9,8 @@
 #include "engine/platform/desktop_store_sdk.h"
 #include "engine/platform/java_message_pump.h"
 
+namespace ads {
+
 using namespace adstest;
 
 namespace {
@@ -106,3 +108,5 @@ TEST_F(AdsTest, LevelPlacementsAgainstTheStoreStandIn) {
 }
 
 } // namespace
+
+} // namespace ads
