@@ -72,8 +72,8 @@ void BM_ShowAdShownNextFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowAdShownNextFrame);
 
-} // namespace
+}  // namespace
 
-} // namespace ads
+}  // namespace ads
 
 BENCHMARK_MAIN();

@@ -11,7 +11,8 @@ namespace {
 
 // A soldier's running clip: body bob and turn, two legs swinging.
 std::shared_ptr<AnimatorController> soldier() {
-    return AnimatorController::from_json(json::parse(R"({"default": "run", "states": {"run": {"loop": true, "tracks": [
+    return AnimatorController::from_json(
+        json::parse(R"({"default": "run", "states": {"run": {"loop": true, "tracks": [
       {"path": "Body", "position": [[0, 0, 0, 0], [0.3, 0, 0.1, 0], [0.6, 0, 0, 0]],
                        "rotation": [[0, 0, 0, 0], [0.3, 0, 10, 0], [0.6, 0, 0, 0]]},
       {"path": "Body/LegL", "rotation": [[0, 30, 0, 0], [0.3, -30, 0, 0], [0.6, 30, 0, 0]]},
@@ -36,6 +37,6 @@ void BM_AnimationStep(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationStep)->Arg(150);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -3,9 +3,9 @@
 
 #include "engine/app/runner.h"
 #include "engine/audio/audio_system.h"
+#include "engine/data/asset_root.h"
 #include "engine/data/reflection.h"
 #include "engine/data/scene_file.h"
-#include "engine/data/asset_root.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +78,6 @@ void BM_ReloadDemoScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadDemoScene)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -68,6 +68,6 @@ void BM_MainSceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSceneLoad)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

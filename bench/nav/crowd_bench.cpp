@@ -83,6 +83,6 @@ void BM_UnitsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitsFrame)->Arg(150)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

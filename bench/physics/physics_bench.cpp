@@ -44,7 +44,9 @@ struct Battlefield {
     int events = 0;
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-    glm::vec3 somewhere() { return {uniform(-kHalfWidth, kHalfWidth), 0.5f, uniform(-kHalfLength, kHalfLength)}; }
+    glm::vec3 somewhere() {
+        return {uniform(-kHalfWidth, kHalfWidth), 0.5f, uniform(-kHalfLength, kHalfLength)};
+    }
 
     Battlefield() {
         set_physics_settings(PhysicsSettings{});
@@ -116,7 +118,8 @@ void BM_StepWithProjectiles(benchmark::State& state) {
     for (auto _ : state) {
         field.move_units();
         physics.physics_step(kStep);
-        for (size_t i = 0; i < shots.size(); ++i) hits += physics.raycast(shots[i], aims[i], 0.5f, units).has_value();
+        for (size_t i = 0; i < shots.size(); ++i)
+            hits += physics.raycast(shots[i], aims[i], 0.5f, units).has_value();
     }
     benchmark::DoNotOptimize(hits);
     state.counters["events/step"] = benchmark::Counter(field.events, benchmark::Counter::kAvgIterations);
@@ -139,7 +142,8 @@ void BM_OverlapSpheres(benchmark::State& state) {
             total += found.size();
         }
     }
-    state.counters["found/query"] = benchmark::Counter(static_cast<double>(total) / 1000, benchmark::Counter::kAvgIterations);
+    state.counters["found/query"] =
+        benchmark::Counter(static_cast<double>(total) / 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OverlapSpheres)->Unit(benchmark::kMicrosecond);
 
@@ -149,6 +153,6 @@ void BM_SyncTransforms(benchmark::State& state) {
     for (auto _ : state) physics.sync_transforms();
 }
 BENCHMARK(BM_SyncTransforms)->Unit(benchmark::kMicrosecond);
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -80,6 +80,6 @@ BENCHMARK(BM_GetIntAbsent);
 BENCHMARK(BM_GetString);
 BENCHMARK(BM_Open);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -35,7 +35,8 @@ using namespace ff;
 
 namespace {
 
-void add_mesh(World& w, PrimitiveMesh mesh, glm::vec3 at, glm::vec3 scale, std::shared_ptr<Material> m, float shadow = 0) {
+void add_mesh(World& w, PrimitiveMesh mesh, glm::vec3 at, glm::vec3 scale, std::shared_ptr<Material> m,
+              float shadow = 0) {
     GameObject& go = w.create("mesh");
     go.transform().set_position(at);
     go.transform().set_local_scale(scale);
@@ -72,10 +73,12 @@ void build_demo_scene(World& w, int extra_cubes) {
     add_mesh(w, PrimitiveMesh::Plane, {0, 0, 10}, {3, 1, 5}, ground);
     add_mesh(w, PrimitiveMesh::Capsule, {0, 1, 0}, {1, 1, 1}, blue, 0.7f);  // the commander
     for (int i = 0; i < 30; ++i)
-        add_mesh(w, PrimitiveMesh::Capsule, {-6.0f + static_cast<float>(i % 6) * 2.4f, 0.5f, 4.0f + static_cast<float>(i / 6) * 2},
+        add_mesh(w, PrimitiveMesh::Capsule,
+                 {-6.0f + static_cast<float>(i % 6) * 2.4f, 0.5f, 4.0f + static_cast<float>(i / 6) * 2},
                  {0.5f, 0.5f, 0.5f}, i < 18 ? blue : red, 0.4f);
     for (int i = 0; i < 6; ++i)
-        add_mesh(w, PrimitiveMesh::Cube, {-5.0f + static_cast<float>(i) * 2, 0.5f, 16}, {1.4f, 0.8f, 2}, grey, 1.1f);
+        add_mesh(w, PrimitiveMesh::Cube, {-5.0f + static_cast<float>(i) * 2, 0.5f, 16}, {1.4f, 0.8f, 2}, grey,
+                 1.1f);
     for (int i = 0; i < 4; ++i) {
         GameObject& tag = w.create("price");
         tag.transform().set_position({-6.0f + static_cast<float>(i) * 4, 1.5f, -2});
@@ -87,7 +90,8 @@ void build_demo_scene(World& w, int extra_cubes) {
     fx.transform().set_position({0, 1, 8});
     fx.add_component<ParticleBurst>().count = 40;
     for (int i = 0; i < extra_cubes; ++i)  // a grid 25 wide, 20 deep, all in view
-        add_mesh(w, PrimitiveMesh::Cube, {-5.5f + static_cast<float>(i % 25) * 0.46f, 0.3f, 2.0f + static_cast<float>(i / 25) * 0.6f},
+        add_mesh(w, PrimitiveMesh::Cube,
+                 {-5.5f + static_cast<float>(i % 25) * 0.46f, 0.3f, 2.0f + static_cast<float>(i / 25) * 0.6f},
                  glm::vec3(0.35f), i % 2 ? red : blue);
 
     GameObject& canvas = w.create("Canvas");
@@ -165,6 +169,6 @@ void BM_BuildFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFrame)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -86,6 +86,6 @@ void BM_IdleFrameInput(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameInput)->Arg(10)->Arg(100);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

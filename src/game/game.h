@@ -6,4 +6,4 @@ namespace ff {}
 
 namespace game {
 using namespace ff;
-} // namespace game
+}  // namespace game

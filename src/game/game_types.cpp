@@ -21,4 +21,4 @@ void register_game_types() {
     register_component<cammov>("cammov");
 }
 
-} // namespace game
+}  // namespace game

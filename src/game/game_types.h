@@ -4,4 +4,4 @@
 
 namespace game {
 void register_game_types();
-} // namespace game
+}  // namespace game

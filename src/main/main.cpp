@@ -28,7 +28,7 @@ void install_store_stand_in(ff::World& world, const ff::Options& o) {
     ff::platform::set_java(std::move(stand_in));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

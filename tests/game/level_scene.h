@@ -149,4 +149,4 @@ public:
     std::shared_ptr<LevelScene> scene;
 };
 
-} // namespace fftest
+}  // namespace fftest

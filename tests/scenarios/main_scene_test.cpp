@@ -25,7 +25,7 @@ std::string label(World& w, const char* path) {
     GameObject* go = w.find(path);
     return go && go->get_component<Text>() ? go->get_component<Text>()->text : "<none>";
 }
-} // namespace
+}  // namespace
 
 // Hello world: the scene loads without a warning, and its first frames show
 // level 1 with the tutorial's first hint, the fight button hidden, and the
@@ -50,8 +50,8 @@ TEST(MainScene, StartsAtLevelOneWithEverythingInPlace) {
         EXPECT_TRUE(gamemanager::instance->LevelsContenu[0]->active_self());
         EXPECT_FALSE(gamemanager::instance->LevelsContenu[1]->active_self());
         // Every effect the game plays has its clip.
-        for (const char* name : {"tag", "tagto", "charge", "alarm", "hurt", "lose", "flag", "win", "wingame",
-                                 "tent", "solid"}) {
+        for (const char* name :
+             {"tag", "tagto", "charge", "alarm", "hurt", "lose", "flag", "win", "wingame", "tent", "solid"}) {
             bool found = false;
             for (const Sounds& e : SoundManager::instance->sounds)
                 if (e.name == name) found = e.clip && e.clip->length() > 0.02f;
@@ -64,16 +64,14 @@ TEST(MainScene, StartsAtLevelOneWithEverythingInPlace) {
     log::Memory log;
     EXPECT_EQ(s.run(0.2), 0);
     EXPECT_TRUE(checked);
-    for (size_t i = 0; i < log.lines.size(); ++i)
-        EXPECT_EQ(log.levels[i], log::Level::Info) << log.lines[i];
+    for (size_t i = 0; i < log.lines.size(); ++i) EXPECT_EQ(log.levels[i], log::Level::Info) << log.lines[i];
 }
 
 TEST(MainScene, TheCommanderWalksWhereTheScriptSteersAndTheCameraFollows) {
     Scenario s;
-    s.script(
-        "0.50 stick 0 1\n"   // 2 s forward at 6 m/s
-        "2.50 stick 1 0\n"   // 1 s to the right
-        "3.50 stick 0 0\n");
+    s.script("0.50 stick 0 1\n"  // 2 s forward at 6 m/s
+             "2.50 stick 1 0\n"  // 1 s to the right
+             "3.50 stick 0 0\n");
     glm::vec3 commander{0}, camera{0}, facing{0};
     s.each_frame = [&](World& w) {
         if (GameObject* c = w.find_with_tag("Player")) {
@@ -125,9 +123,8 @@ TEST(MainScene, DeathIsReportedOnceAndTheSameLevelReloadsFourSecondsLater) {
 
 TEST(MainScene, RetryAndNextLevelThroughTheCanvas) {
     Scenario s;
-    s.script(
-        "0.50 click NextButton\n"
-        "1.00 click RetryButton\n");
+    s.script("0.50 click NextButton\n"
+             "1.00 click RetryButton\n");
     std::string caption_after;
     bool hints_after = true;
     s.each_frame = [&](World& w) {
@@ -145,9 +142,8 @@ TEST(MainScene, RetryAndNextLevelThroughTheCanvas) {
 
 TEST(MainScene, FightButtonMutesTheMusicUntilTheFightEnds) {
     Scenario s;
-    s.script(
-        "1.00 click FightButton\n"
-        "1.50 click FightButton\n");
+    s.script("1.00 click FightButton\n"
+             "1.50 click FightButton\n");
     int nat1 = 0;
     bool muted_in_fight = false, heard_after = false;
     float music_at_end = 0;
@@ -201,9 +197,9 @@ TEST(MainScene, DeveloperKeysAnswerOnlyWithTheirSwitch) {
     for (const bool on : {false, true}) {
         Scenario s;
         s.script("0.50 key n\n");
-        const std::string cmd = std::string(FLAGFRONT_EXE) + " --headless --seconds 2 --prefs '" + s.options.prefs +
-                                "' --input '" + s.options.input + "'" + (on ? " --dev-keys" : "") + " > '" +
-                                (s.dir / "out.txt").string() + "' 2>&1";
+        const std::string cmd = std::string(FLAGFRONT_EXE) + " --headless --seconds 2 --prefs '" +
+                                s.options.prefs + "' --input '" + s.options.input + "'" +
+                                (on ? " --dev-keys" : "") + " > '" + (s.dir / "out.txt").string() + "' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(s.dir / "out.txt").rdbuf();
         PrefStore store(s.options.prefs);
         EXPECT_EQ(store.get_int("level"), on ? 1 : 0) << (on ? "with" : "without") << " --dev-keys";

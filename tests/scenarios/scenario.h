@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 class Scenario {
 public:
     Scenario() {
-        dir = fs::temp_directory_path() /
-              ("ff-scenario-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("ff-scenario-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         options.headless = true;
@@ -76,7 +75,8 @@ inline const nlohmann::json* dumped(const nlohmann::json& dump, const std::strin
     size_t start = 0;
     while (start <= path.size()) {
         const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         found = nullptr;
         for (const auto& o : *list)
             if (o.value("name", "") == name) {
@@ -97,4 +97,4 @@ inline const nlohmann::json* component(const nlohmann::json& object, const std::
     return nullptr;
 }
 
-} // namespace fftest
+}  // namespace fftest

@@ -22,10 +22,9 @@ enum class InitAdType : int32_t {
     initNativePatch = 4,           // slot id: "NativePatch" + style + "_" + adId
 };
 
-} // namespace ads
+}  // namespace ads
 
-template <>
-struct ff::EnumNames<ads::InitAdType> {
+template <> struct ff::EnumNames<ads::InitAdType> {
     static constexpr std::array<std::pair<ads::InitAdType, const char*>, 5> values{{
         {ads::InitAdType::initBanner, "initBanner"},
         {ads::InitAdType::initNativeBanner, "initNativeBanner"},
@@ -38,18 +37,17 @@ struct ff::EnumNames<ads::InitAdType> {
 namespace ads {
 
 struct AdData {
-    Channel channel = Channel::NONE;                  // overwritten by the store subtype on load
+    Channel channel = Channel::NONE;  // overwritten by the store subtype on load
     InitAdType adType = InitAdType::initNativeBanner;
-    std::string openId;                               // passed to the SDK unchanged
-    int32_t param = 0;                                // slot number shared with rules and SDK events
-    int32_t limit = -1;                               // passed to the SDK unchanged
-    std::string style;                                // native style name, part of the slot id
-    std::string adId;                                 // the store's id for the slot
-    std::string testAdId;                             // used instead of adId: Huawei with isTest only
+    std::string openId;    // passed to the SDK unchanged
+    int32_t param = 0;     // slot number shared with rules and SDK events
+    int32_t limit = -1;    // passed to the SDK unchanged
+    std::string style;     // native style name, part of the slot id
+    std::string adId;      // the store's id for the slot
+    std::string testAdId;  // used instead of adId: Huawei with isTest only
 
     // The field table of AdData and of each store subtype.
-    template <class T>
-    static void declare(ff::FieldList<T>& f) {
+    template <class T> static void declare(ff::FieldList<T>& f) {
         f.field("channel", &AdData::channel)
             .field("adType", &AdData::adType)
             .field("openId", &AdData::openId)
@@ -81,4 +79,4 @@ struct HWData : AdData {
     static void fields(ff::FieldList<HWData>& f) { declare(f); }
 };
 
-} // namespace ads
+}  // namespace ads

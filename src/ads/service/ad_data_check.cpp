@@ -51,7 +51,7 @@ void check_numbers(const KVXShowAD& r, const std::string& file, AdStoreReport& r
                                   " (after its first show the key would never show again)");
     else if (r.isInterval && !r.isFirst && r.interval == 0)
         report.problems.push_back(file + ": field interval: 0 with isFirst false counts from -1, so the key "
-                                  "never shows (use interval 1 or more, or isInterval false)");
+                                         "never shows (use interval 1 or more, or isInterval false)");
 }
 
 void check_rules(const AdRecords<KVXShowAD>& rules, const AdRecords<AdData>& slots, const AdStore& store,
@@ -84,12 +84,14 @@ void check_rules(const AdRecords<KVXShowAD>& rules, const AdRecords<AdData>& slo
                 report.problems.push_back(file + ": param " + std::to_string(r->param) + ": no slot of " +
                                           store.init_folder + " has this slot number");
         }
-        if (r->isRemoveKey && std::find(refreshing.begin(), refreshing.end(), r->removeKey) == refreshing.end())
-            report.problems.push_back(file + ": removeKey \"" + r->removeKey + "\": no rule with isRefresh has this key");
+        if (r->isRemoveKey &&
+            std::find(refreshing.begin(), refreshing.end(), r->removeKey) == refreshing.end())
+            report.problems.push_back(file + ": removeKey \"" + r->removeKey +
+                                      "\": no rule with isRefresh has this key");
     }
 }
 
-} // namespace
+}  // namespace
 
 AdStoreReport check_ad_store(const AdStore& store) {
     AdStoreReport report;
@@ -98,9 +100,11 @@ AdStoreReport check_ad_store(const AdStore& store) {
     report.slots = static_cast<int>(slots.records.size());
     report.rules = static_cast<int>(rules.records.size());
     if (slots.records.empty())
-        report.problems.push_back(std::string(store.init_folder) + ": no slot records (no slot is initialised)");
+        report.problems.push_back(std::string(store.init_folder) +
+                                  ": no slot records (no slot is initialised)");
     if (rules.records.empty())
-        report.problems.push_back(std::string(store.req_folder) + ": no rule records (every placement key fails)");
+        report.problems.push_back(std::string(store.req_folder) +
+                                  ": no rule records (every placement key fails)");
     for (const AdRecordProblem& p : slots.problems) report.problems.push_back(p.line());
     for (const AdRecordProblem& p : rules.problems) report.problems.push_back(p.line());
     check_slots(slots, report);
@@ -108,4 +112,4 @@ AdStoreReport check_ad_store(const AdStore& store) {
     return report;
 }
 
-} // namespace ads
+}  // namespace ads

@@ -36,4 +36,4 @@ struct AdStoreReport {
 // refreshing rule.
 AdStoreReport check_ad_store(const AdStore& store);
 
-} // namespace ads
+}  // namespace ads

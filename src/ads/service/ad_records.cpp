@@ -35,7 +35,7 @@ public:
     nlohmann::json template_ref(const ff::Template*) override { return nullptr; }
 };
 
-} // namespace
+}  // namespace
 
 fs::path ad_data_root() {
     if (!chosen_root().empty()) return chosen_root();
@@ -65,8 +65,7 @@ std::vector<RecordFile> read_folder(const std::string& folder) {
     return out;
 }
 
-std::vector<std::string> read_members(const nlohmann::json& doc, const ff::FieldTable& table,
-                                      void* record) {
+std::vector<std::string> read_members(const nlohmann::json& doc, const ff::FieldTable& table, void* record) {
     std::vector<std::string> errors;
     if (!doc.is_object()) {
         errors.push_back("expected an object of fields, got " + ff::detail::short_json(doc));
@@ -87,7 +86,8 @@ std::vector<std::string> read_members(const nlohmann::json& doc, const ff::Field
             if (it.value().is_number_integer()) {
                 const nlohmann::json back = f->write(record, dump);
                 if (back.is_number_integer() && back != it.value())
-                    throw ff::FieldError("expected a 32-bit integer, got " + ff::detail::short_json(it.value()));
+                    throw ff::FieldError("expected a 32-bit integer, got " +
+                                         ff::detail::short_json(it.value()));
             }
         } catch (const ff::FieldError& e) {
             errors.push_back("field " + f->name + ": " + e.what());
@@ -96,6 +96,6 @@ std::vector<std::string> read_members(const nlohmann::json& doc, const ff::Field
     return errors;
 }
 
-} // namespace ad_records_detail
+}  // namespace ad_records_detail
 
-} // namespace ads
+}  // namespace ads

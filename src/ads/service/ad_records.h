@@ -31,39 +31,34 @@ struct AdRecordProblem {
     std::string line() const { return file + ": " + what; }
 };
 
-template <class R>
-struct AdRecords {
+template <class R> struct AdRecords {
     std::vector<std::shared_ptr<const R>> records;  // one per file; nullptr: unusable file
-    std::vector<std::string> files;                  // the file of each entry
-    std::vector<AdRecordProblem> problems;           // in file order
+    std::vector<std::string> files;                 // the file of each entry
+    std::vector<AdRecordProblem> problems;          // in file order
 };
 
 namespace ad_records_detail {
 struct RecordFile {
-    std::string file;           // relative path, for messages
-    nlohmann::json doc;         // the parsed document (when error is empty)
-    std::string error;          // why the file could not be parsed
+    std::string file;    // relative path, for messages
+    nlohmann::json doc;  // the parsed document (when error is empty)
+    std::string error;   // why the file could not be parsed
 };
 std::vector<RecordFile> read_folder(const std::string& folder);
 // Reads every member of `doc` onto `record`; returns one text per bad member
 // (or one for a document that is not an object). Empty: the record is good.
-std::vector<std::string> read_members(const nlohmann::json& doc, const ff::FieldTable& table,
-                                      void* record);
-} // namespace ad_records_detail
+std::vector<std::string> read_members(const nlohmann::json& doc, const ff::FieldTable& table, void* record);
+}  // namespace ad_records_detail
 
 // Every record of type R under `folder` ("Ad/Req/OPPO"). A record type with a
 // `store` constant (the AdData subtypes) gets it written into `channel`.
-template <class R>
-AdRecords<R> load_ad_records(const std::string& folder) {
+template <class R> AdRecords<R> load_ad_records(const std::string& folder) {
     AdRecords<R> out;
     for (auto& f : ad_records_detail::read_folder(folder)) {
         out.files.push_back(f.file);
         std::vector<std::string> errors;
         auto record = std::make_shared<R>();
-        if (!f.error.empty())
-            errors.push_back(f.error);
-        else
-            errors = ad_records_detail::read_members(f.doc, ff::field_table<R>(), record.get());
+        if (!f.error.empty()) errors.push_back(f.error);
+        else errors = ad_records_detail::read_members(f.doc, ff::field_table<R>(), record.get());
         if (!errors.empty()) {
             for (auto& e : errors) out.problems.push_back({f.file, e});
             out.records.push_back(nullptr);
@@ -75,4 +70,4 @@ AdRecords<R> load_ad_records(const std::string& folder) {
     return out;
 }
 
-} // namespace ads
+}  // namespace ads

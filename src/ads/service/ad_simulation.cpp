@@ -29,19 +29,29 @@ std::string decision_text(const AdDecision& d) {
     using K = AdDecision::Kind;
     const std::string op = show_ad_type_name(d.op);
     switch (d.kind) {
-    case K::NoRule: return "no rule answers this key: nothing happens";
-    case K::RulesBroken: return "rule search fails (an unusable rule record comes first): nothing happens";
-    case K::FirstCallSkipped: return "swallowed: first call of the key in a run";
-    case K::IntervalSwallowed: return "swallowed by the interval (" + ad_decimal(d.value) + " more to swallow)";
-    case K::Scheduled:
-        return "let through: " + op + " slot " + std::to_string(d.param) +
-               (d.value > 0 ? ", request in " + ad_decimal(d.value) + " s" : ", request next frame");
-    case K::Refreshed: return "refresh period ran out: asked for again";
-    case K::RequestLost: return "request without a rule: nothing happens";
-    case K::Paused: return "game paused (time scale 0)";
-    case K::CoolDownRefused: return "refused by cool-down: " + ad_decimal(d.value) + " s left";
-    case K::Requested: return "shown: " + op + " slot " + std::to_string(d.param);
-    case K::Resumed: return "game resumed (time scale " + ad_decimal(d.value) + ")";
+        case K::NoRule:
+            return "no rule answers this key: nothing happens";
+        case K::RulesBroken:
+            return "rule search fails (an unusable rule record comes first): nothing happens";
+        case K::FirstCallSkipped:
+            return "swallowed: first call of the key in a run";
+        case K::IntervalSwallowed:
+            return "swallowed by the interval (" + ad_decimal(d.value) + " more to swallow)";
+        case K::Scheduled:
+            return "let through: " + op + " slot " + std::to_string(d.param) +
+                   (d.value > 0 ? ", request in " + ad_decimal(d.value) + " s" : ", request next frame");
+        case K::Refreshed:
+            return "refresh period ran out: asked for again";
+        case K::RequestLost:
+            return "request without a rule: nothing happens";
+        case K::Paused:
+            return "game paused (time scale 0)";
+        case K::CoolDownRefused:
+            return "refused by cool-down: " + ad_decimal(d.value) + " s left";
+        case K::Requested:
+            return "shown: " + op + " slot " + std::to_string(d.param);
+        case K::Resumed:
+            return "game resumed (time scale " + ad_decimal(d.value) + ")";
     }
     return "?";
 }
@@ -57,7 +67,7 @@ struct Outstanding {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool parse_ad_calls(const std::string& text, std::vector<AdSimStep>& steps, std::string& error) {
     std::istringstream words(text);
@@ -116,7 +126,8 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
 
         out << channel_name(store.channel) << ": " << report.slots << " slot records, " << report.rules
             << " rule records\n";
-        for (const auto& c : sdk->calls()) out << "  slot " << ff::platform::describe_call(c.method, c.args) << "\n";
+        for (const auto& c : sdk->calls())
+            out << "  slot " << ff::platform::describe_call(c.method, c.args) << "\n";
         flush_log();
 
         m.onDecision = [&](const AdDecision& d) {
@@ -160,4 +171,4 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
     return static_cast<int>(report.problems.size());
 }
 
-} // namespace ads
+}  // namespace ads

@@ -15,7 +15,7 @@ namespace ads {
 
 // One step of a call list: a placement key, or a wait of `seconds`.
 struct AdSimStep {
-    std::string key;    // empty for a wait
+    std::string key;  // empty for a wait
     double seconds = 0;
 };
 
@@ -35,4 +35,4 @@ struct AdSimOptions {
 int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps, const AdSimOptions& options,
                       std::ostream& out);
 
-} // namespace ads
+}  // namespace ads

@@ -40,8 +40,7 @@ std::string parse(std::vector<std::string> words, ToolArgs& a) {
         else if (w == "--calls" && a.command == "simulate") {
             why = value(a.calls);
             a.has_calls = true;
-        }
-        else if (w == "--log" && a.command == "simulate") a.log = true;
+        } else if (w == "--log" && a.command == "simulate") a.log = true;
         else why = "unknown option '" + w + "' for ads " + a.command;
         if (!why.empty()) return why;
     }
@@ -77,7 +76,7 @@ struct DataRoot {
     ~DataRoot() { set_ad_data_root({}); }
 };
 
-} // namespace
+}  // namespace
 
 int ads_tool_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ToolArgs a;
@@ -101,4 +100,4 @@ int ads_tool_main(const std::vector<std::string>& args, std::ostream& out, std::
 
 int ads_tool_main(const std::vector<std::string>& args) { return ads_tool_main(args, std::cout, std::cerr); }
 
-} // namespace ads
+}  // namespace ads

@@ -23,4 +23,4 @@ namespace ads {
 int ads_tool_main(const std::vector<std::string>& args);
 int ads_tool_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-} // namespace ads
+}  // namespace ads

@@ -13,4 +13,4 @@ void register_ads_types() {
     ff::register_component<Assets::BuildTools::KVXConfig>("KVXConfig");
 }
 
-} // namespace ads
+}  // namespace ads

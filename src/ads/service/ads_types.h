@@ -7,4 +7,4 @@ namespace ads {
 
 void register_ads_types();
 
-} // namespace ads
+}  // namespace ads

@@ -14,7 +14,7 @@ std::string member_text(const nlohmann::json& j, const char* name) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::optional<CallBackInfo> CallBackInfo::parse(const std::string& json_text) {
     const nlohmann::json j = nlohmann::json::parse(json_text, nullptr, false);
@@ -22,4 +22,4 @@ std::optional<CallBackInfo> CallBackInfo::parse(const std::string& json_text) {
     return CallBackInfo{member_text(j, "type"), member_text(j, "param"), member_text(j, "msg")};
 }
 
-} // namespace ads
+}  // namespace ads

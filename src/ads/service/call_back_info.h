@@ -18,4 +18,4 @@ struct CallBackInfo {
     static std::optional<CallBackInfo> parse(const std::string& json_text);
 };
 
-} // namespace ads
+}  // namespace ads

@@ -18,4 +18,4 @@ std::string channel_name(Channel c) {
     return "Channel(" + std::to_string(static_cast<int32_t>(c)) + ")";
 }
 
-} // namespace ads
+}  // namespace ads

@@ -13,17 +13,16 @@
 namespace ads {
 
 enum class Channel : int32_t {
-    NONE = 0,    // no store SDK: every placement succeeds at once
+    NONE = 0,  // no store SDK: every placement succeeds at once
     OPPO = 1,
     VIVO = 2,
     XIAOMI = 3,
     HUAWEI = 4,
 };
 
-} // namespace ads
+}  // namespace ads
 
-template <>
-struct ff::EnumNames<ads::Channel> {
+template <> struct ff::EnumNames<ads::Channel> {
     static constexpr std::array<std::pair<ads::Channel, const char*>, 5> values{{
         {ads::Channel::NONE, "NONE"},
         {ads::Channel::OPPO, "OPPO"},
@@ -41,4 +40,4 @@ std::optional<Channel> channel_from_name(std::string_view name);
 // "OPPO", ...; "Channel(7)" for a value outside the five.
 std::string channel_name(Channel c);
 
-} // namespace ads
+}  // namespace ads

@@ -77,8 +77,8 @@ void KVXBridge::ShowNativePatch(int32_t param) { call("showNativePatch", {param}
 void KVXBridge::CloseNativePatch(int32_t param) { call("closeNativePatch", {param}); }
 void KVXBridge::ShowNativeBanner(int32_t param) { call("showNativeBanner", {param}); }
 void KVXBridge::CloseNativeBanner(int32_t param) { call("closeNativeBanner", {param}); }
-void KVXBridge::InitNativeInterstitialAd(const std::string& adId, const std::string& openId,
-                                         int32_t param, int32_t limit) {
+void KVXBridge::InitNativeInterstitialAd(const std::string& adId, const std::string& openId, int32_t param,
+                                         int32_t limit) {
     call("initNativeInterstitialAd", {adId, openId, param, limit});
 }
 void KVXBridge::ShowNativeInterstitialAd(int32_t param) { call("showNativeInterstitialAd", {param}); }
@@ -93,11 +93,12 @@ namespace {
 // The event's record, or nullopt (with a warning) for a text that is no JSON object.
 std::optional<CallBackInfo> read_event(const char* event, const std::string& json) {
     auto info = CallBackInfo::parse(json);
-    if (!info) ff::log::warning(std::string("SDKManager: ") + event + ": ignored, not a JSON object: " + json);
+    if (!info)
+        ff::log::warning(std::string("SDKManager: ") + event + ": ignored, not a JSON object: " + json);
     return info;
 }
 
-} // namespace
+}  // namespace
 
 void KVXBridge::onAdClose(const std::string& json) {
     const auto info = read_event("onAdClose", json);
@@ -113,10 +114,8 @@ void KVXBridge::onAdClose(const std::string& json) {
 void KVXBridge::onAdFailed(const std::string& json) {
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
-    if (info->type == "40")
-        ShowToast("广告加载失败");
-    else if (info->type == "61")
-        NativeInterstitialCloseCallBack.raise(info->param);
+    if (info->type == "40") ShowToast("广告加载失败");
+    else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {
@@ -134,4 +133,4 @@ void KVXBridge::fields(ff::FieldList<KVXBridge>& f) {
         .method("onAdComplete", &KVXBridge::onAdComplete);
 }
 
-} // namespace ads
+}  // namespace ads

@@ -52,35 +52,36 @@ public:
     KVXEvent NativePatchCloseCallBack;         // a native patch closed
 
     // ===== Java calls (method name in quotes) ===============================
-    void InitBanner(const std::string& adId, const std::string& openId, int32_t param, int32_t limit);  // "initBanner"
-    void ShowBanner(int32_t param);                  // "showBanner"
-    void CloseBanner(int32_t param);                 // "closeBanner"
+    void InitBanner(const std::string& adId, const std::string& openId, int32_t param,
+                    int32_t limit);   // "initBanner"
+    void ShowBanner(int32_t param);   // "showBanner"
+    void CloseBanner(int32_t param);  // "closeBanner"
     void InitInterstitialAd(const std::string& adId, const std::string& openId, int32_t param,
-                            int32_t limit);          // "initInterstitialAd"
-    void ShowInterstitialAd(int32_t param);          // "showInterstitialAd"
+                            int32_t limit);  // "initInterstitialAd"
+    void ShowInterstitialAd(int32_t param);  // "showInterstitialAd"
     void InitRewardVideo(const std::string& adId, const std::string& openId, int32_t param,
-                         int32_t limit);             // "initRewardVideo"
-    void ShowRewardVideo(int32_t param);             // "showRewardVideo"
+                         int32_t limit);  // "initRewardVideo"
+    void ShowRewardVideo(int32_t param);  // "showRewardVideo"
     void InitNativeBanner(const std::string& adId, const std::string& openId, int32_t param,
-                          int32_t limit);            // "initNativeBanner"
+                          int32_t limit);  // "initNativeBanner"
     void InitNativePatch(const std::string& adId, const std::string& openId, int32_t param,
-                         int32_t limit);             // "initNativePatch"
-    void ShowNativePatch(int32_t param);             // "showNativePatch"
-    void CloseNativePatch(int32_t param);            // "closeNativePatch"
-    void ShowNativeBanner(int32_t param);            // "showNativeBanner"
-    void CloseNativeBanner(int32_t param);           // "closeNativeBanner"
+                         int32_t limit);    // "initNativePatch"
+    void ShowNativePatch(int32_t param);    // "showNativePatch"
+    void CloseNativePatch(int32_t param);   // "closeNativePatch"
+    void ShowNativeBanner(int32_t param);   // "showNativeBanner"
+    void CloseNativeBanner(int32_t param);  // "closeNativeBanner"
     void InitNativeInterstitialAd(const std::string& adId, const std::string& openId, int32_t param,
-                                  int32_t limit);    // "initNativeInterstitialAd"
-    void ShowNativeInterstitialAd(int32_t param);    // "showNativeInterstitialAd"
-    void CloseNativeInterstitialAd(int32_t param);   // "closeNativeInterstitialAd"
-    void OnQuitGame();                               // "onQuitGame": the Java side decides
-    void ShowToast(const std::string& msg);          // "showToast"
+                                  int32_t limit);   // "initNativeInterstitialAd"
+    void ShowNativeInterstitialAd(int32_t param);   // "showNativeInterstitialAd"
+    void CloseNativeInterstitialAd(int32_t param);  // "closeNativeInterstitialAd"
+    void OnQuitGame();                              // "onQuitGame": the Java side decides
+    void ShowToast(const std::string& msg);         // "showToast"
 
     // ===== SDK events (engine messages with a CallBackInfo JSON text) =======
-    void onAdReady(const std::string&) {}  // nothing
-    void onAdShow(const std::string&) {}   // nothing
-    void onAdClick(const std::string&) {}  // nothing
-    void onAdClose(const std::string& json);     // "60": patch close then banner close; "61": interstitial close
+    void onAdReady(const std::string&) {}     // nothing
+    void onAdShow(const std::string&) {}      // nothing
+    void onAdClick(const std::string&) {}     // nothing
+    void onAdClose(const std::string& json);  // "60": patch close then banner close; "61": interstitial close
     void onAdFailed(const std::string& json);    // "40": toast; "61": interstitial close
     void onAdComplete(const std::string& json);  // "40": reward complete
 
@@ -91,4 +92,4 @@ private:
     void call(const char* method, std::vector<ff::platform::JavaArg> args);
 };
 
-} // namespace ads
+}  // namespace ads

@@ -4,4 +4,4 @@ namespace Assets::BuildTools {
 
 std::string KVXConfig::Version = "Version-2.8.0";
 
-} // namespace Assets::BuildTools
+}  // namespace Assets::BuildTools

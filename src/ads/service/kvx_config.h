@@ -12,4 +12,4 @@ public:
     static std::string Version;  // "Version-2.8.0"
 };
 
-} // namespace Assets::BuildTools
+}  // namespace Assets::BuildTools

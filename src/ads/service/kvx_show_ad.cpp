@@ -28,4 +28,4 @@ void KVXShowAD::fields(ff::FieldList<KVXShowAD>& f) {
         .field("key", &KVXShowAD::key);
 }
 
-} // namespace ads
+}  // namespace ads

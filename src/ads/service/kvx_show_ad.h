@@ -29,10 +29,9 @@ enum class ShowAdType : int32_t {
     closeNativePatch = 9,
 };
 
-} // namespace ads
+}  // namespace ads
 
-template <>
-struct ff::EnumNames<ads::ShowAdType> {
+template <> struct ff::EnumNames<ads::ShowAdType> {
     static constexpr std::array<std::pair<ads::ShowAdType, const char*>, 10> values{{
         {ads::ShowAdType::showBanner, "showBanner"},
         {ads::ShowAdType::closeBanner, "closeBanner"},
@@ -53,8 +52,8 @@ namespace ads {
 const char* show_ad_type_name(ShowAdType t);
 
 struct KVXShowAD {
-    bool isFirst = true;        // false: the key's first call in a run shows nothing
-    bool isInterval = false;    // after a show, swallow the next `interval` calls
+    bool isFirst = true;      // false: the key's first call in a run shows nothing
+    bool isInterval = false;  // after a show, swallow the next `interval` calls
     int32_t interval = 0;
     ShowAdType showAdType = ShowAdType::showBanner;
     bool stopInterval = false;  // the first call that finds the count run out ends the counting
@@ -62,16 +61,16 @@ struct KVXShowAD {
     bool isPause = false;       // game time scale 0 while the request runs
     bool isCD = false;          // after a show, refuse requests for CDTime seconds
     int32_t CDTime = 0;
-    bool stopCDTime = false;    // the first request after a cool-down ends the cool-down checks
-    bool isDealyTime = false;   // make the request only after delayTime seconds
+    bool stopCDTime = false;   // the first request after a cool-down ends the cool-down checks
+    bool isDealyTime = false;  // make the request only after delayTime seconds
     int32_t delayTime = 0;
-    bool isRefresh = false;     // request the key again by itself every refreshTime seconds
+    bool isRefresh = false;  // request the key again by itself every refreshTime seconds
     int32_t refreshTime = 0;
-    bool isRemoveKey = false;   // this key's request stops the refresh of removeKey
+    bool isRemoveKey = false;  // this key's request stops the refresh of removeKey
     std::string removeKey;
-    std::string key;            // the placement key answered (exact text)
+    std::string key;  // the placement key answered (exact text)
 
     static void fields(ff::FieldList<KVXShowAD>& f);
 };
 
-} // namespace ads
+}  // namespace ads

@@ -21,4 +21,4 @@ struct SceneBanner {
     }
 };
 
-} // namespace ads
+}  // namespace ads

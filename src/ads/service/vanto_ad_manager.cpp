@@ -59,7 +59,7 @@ void load_rules(VantoAdManager::RuleList& list, const char* folder) {
     list = std::move(loaded.records);
 }
 
-} // namespace
+}  // namespace
 
 std::string ad_decimal(float value) {
     char buf[32];
@@ -147,14 +147,22 @@ void VantoAdManager::fields(ff::FieldList<VantoAdManager>& f) {
 
 void VantoAdManager::ShowAD(const std::string& key, Action callBack) {
     switch (channel) {
-    case Channel::NONE:
-        if (callBack) callBack();
-        ShowLog("广告调用 : → " + key);
-        return;
-    case Channel::OPPO: ShowAdData(key, &oppoShowAd, std::move(callBack)); return;
-    case Channel::VIVO: ShowAdData(key, &vivoShowAd, std::move(callBack)); return;
-    case Channel::XIAOMI: ShowAdData(key, &xmShowAd, std::move(callBack)); return;
-    case Channel::HUAWEI: ShowAdData(key, &hwShowAd, std::move(callBack)); return;
+        case Channel::NONE:
+            if (callBack) callBack();
+            ShowLog("广告调用 : → " + key);
+            return;
+        case Channel::OPPO:
+            ShowAdData(key, &oppoShowAd, std::move(callBack));
+            return;
+        case Channel::VIVO:
+            ShowAdData(key, &vivoShowAd, std::move(callBack));
+            return;
+        case Channel::XIAOMI:
+            ShowAdData(key, &xmShowAd, std::move(callBack));
+            return;
+        case Channel::HUAWEI:
+            ShowAdData(key, &hwShowAd, std::move(callBack));
+            return;
     }
     // any other value: nothing at all
 }
@@ -165,11 +173,16 @@ void VantoAdManager::ShowLog(const std::string& msg) const {
 
 const VantoAdManager::RuleList* VantoAdManager::channel_rules() const {
     switch (channel) {
-    case Channel::OPPO: return &oppoShowAd;
-    case Channel::VIVO: return &vivoShowAd;
-    case Channel::XIAOMI: return &xmShowAd;
-    case Channel::HUAWEI: return &hwShowAd;
-    case Channel::NONE: break;
+        case Channel::OPPO:
+            return &oppoShowAd;
+        case Channel::VIVO:
+            return &vivoShowAd;
+        case Channel::XIAOMI:
+            return &xmShowAd;
+        case Channel::HUAWEI:
+            return &hwShowAd;
+        case Channel::NONE:
+            break;
     }
     return nullptr;
 }
@@ -199,7 +212,8 @@ void VantoAdManager::ShowAdData(const std::string& key, const RuleList* showAdPa
 
     const bool refreshing = std::any_of(adRefreshPool.begin(), adRefreshPool.end(),
                                         [&](const auto& e) { return e.first == key; });
-    if (rule->isRefresh && !refreshing) adRefreshPool.emplace_back(key, static_cast<float>(rule->refreshTime));
+    if (rule->isRefresh && !refreshing)
+        adRefreshPool.emplace_back(key, static_cast<float>(rule->refreshTime));
 
     if (rule->isFirst) {
         if (!rule->isInterval) {
@@ -235,7 +249,8 @@ void VantoAdManager::ShowAdData(const std::string& key, const RuleList* showAdPa
     decide(AdDecision::Kind::FirstCallSkipped, key);
 }
 
-std::shared_ptr<KVXShowAD> VantoAdManager::SearchAdParam(const std::string& key, const RuleList* showAdParam) {
+std::shared_ptr<KVXShowAD> VantoAdManager::SearchAdParam(const std::string& key,
+                                                         const RuleList* showAdParam) {
     if (!showAdParam) throw RuleSearchError("no rule list");
     for (const auto& r : *showAdParam) {
         if (!r) throw RuleSearchError("an unusable rule record comes before the key's rule");
@@ -328,19 +343,36 @@ void VantoAdManager::dispatch(KVXShowAD& rule, int32_t param, Action callBack) {
     decide(AdDecision::Kind::Requested, rule.key, 0, rule.showAdType, param);
     KVXBridge* b = KVXBridge::instance.get();
     switch (rule.showAdType) {
-    case ShowAdType::showBanner: if (b) b->ShowBanner(param); break;
-    case ShowAdType::closeBanner: if (b) b->CloseBanner(param); break;
-    case ShowAdType::showNativeBanner: if (b) b->ShowNativeBanner(param); break;
-    case ShowAdType::closeNativeBanner: if (b) b->CloseNativeBanner(param); break;
-    case ShowAdType::showInterstitialAd: if (b) b->ShowInterstitialAd(param); break;
-    case ShowAdType::showRewardVideo: ShowRewardVideo(param, std::move(callBack)); break;
-    case ShowAdType::showNativeInterstitialAd:
-        nativeInterstitialCloseDict[param] = std::move(callBack);
-        if (b) b->ShowNativeInterstitialAd(param);
-        break;
-    case ShowAdType::showSplashAd: break;
-    case ShowAdType::showNativePatch: if (b) b->ShowNativePatch(param); break;
-    case ShowAdType::closeNativePatch: if (b) b->CloseNativePatch(param); break;
+        case ShowAdType::showBanner:
+            if (b) b->ShowBanner(param);
+            break;
+        case ShowAdType::closeBanner:
+            if (b) b->CloseBanner(param);
+            break;
+        case ShowAdType::showNativeBanner:
+            if (b) b->ShowNativeBanner(param);
+            break;
+        case ShowAdType::closeNativeBanner:
+            if (b) b->CloseNativeBanner(param);
+            break;
+        case ShowAdType::showInterstitialAd:
+            if (b) b->ShowInterstitialAd(param);
+            break;
+        case ShowAdType::showRewardVideo:
+            ShowRewardVideo(param, std::move(callBack));
+            break;
+        case ShowAdType::showNativeInterstitialAd:
+            nativeInterstitialCloseDict[param] = std::move(callBack);
+            if (b) b->ShowNativeInterstitialAd(param);
+            break;
+        case ShowAdType::showSplashAd:
+            break;
+        case ShowAdType::showNativePatch:
+            if (b) b->ShowNativePatch(param);
+            break;
+        case ShowAdType::closeNativePatch:
+            if (b) b->CloseNativePatch(param);
+            break;
     }
 }
 
@@ -365,7 +397,8 @@ void VantoAdManager::NativeInterstitialClose(const std::string& param) {
     const auto n = slot_number(param);
     if (!n) return;
     Action action;
-    if (auto it = nativeInterstitialCloseDict.find(*n); it != nativeInterstitialCloseDict.end() && it->second) {
+    if (auto it = nativeInterstitialCloseDict.find(*n);
+        it != nativeInterstitialCloseDict.end() && it->second) {
         action = std::move(it->second);
         nativeInterstitialCloseDict.erase(it);
     }
@@ -389,21 +422,39 @@ void VantoAdManager::NativeInterstitialClose(const std::string& param) {
 
 void VantoAdManager::InitAdParam() {
     switch (channel) {
-    case Channel::OPPO: init_slots(*this, oppoAdParams, "Ad/Init/OPPO"); break;
-    case Channel::VIVO: init_slots(*this, vivoAdParams, "Ad/Init/VIVO"); break;
-    case Channel::XIAOMI: init_slots(*this, xmAdParams, "Ad/Init/XM"); break;
-    case Channel::HUAWEI: init_slots(*this, hwAdParams, "Ad/Init/HW"); break;
-    case Channel::NONE: break;
+        case Channel::OPPO:
+            init_slots(*this, oppoAdParams, "Ad/Init/OPPO");
+            break;
+        case Channel::VIVO:
+            init_slots(*this, vivoAdParams, "Ad/Init/VIVO");
+            break;
+        case Channel::XIAOMI:
+            init_slots(*this, xmAdParams, "Ad/Init/XM");
+            break;
+        case Channel::HUAWEI:
+            init_slots(*this, hwAdParams, "Ad/Init/HW");
+            break;
+        case Channel::NONE:
+            break;
     }
 }
 
 void VantoAdManager::InitReqParam() {
     switch (channel) {
-    case Channel::OPPO: load_rules(oppoShowAd, "Ad/Req/OPPO"); break;
-    case Channel::VIVO: load_rules(vivoShowAd, "Ad/Req/VIVO"); break;
-    case Channel::XIAOMI: load_rules(xmShowAd, "Ad/Req/XM"); break;
-    case Channel::HUAWEI: load_rules(hwShowAd, "Ad/Req/HW"); break;
-    case Channel::NONE: break;
+        case Channel::OPPO:
+            load_rules(oppoShowAd, "Ad/Req/OPPO");
+            break;
+        case Channel::VIVO:
+            load_rules(vivoShowAd, "Ad/Req/VIVO");
+            break;
+        case Channel::XIAOMI:
+            load_rules(xmShowAd, "Ad/Req/XM");
+            break;
+        case Channel::HUAWEI:
+            load_rules(hwShowAd, "Ad/Req/HW");
+            break;
+        case Channel::NONE:
+            break;
     }
 }
 
@@ -412,13 +463,21 @@ void VantoAdManager::InitAd(InitAdType adType, const std::string& adId, const st
     KVXBridge* b = KVXBridge::instance.get();
     if (!b) return;
     switch (adType) {
-    case InitAdType::initBanner: b->InitBanner(adId, openId, param, limit); break;
-    case InitAdType::initNativeBanner: b->InitNativeBanner("NativeBanner" + Style + "_" + adId, openId, param, limit); break;
-    case InitAdType::initNativeInterstitialAd:
-        b->InitNativeInterstitialAd("NativeStyle" + Style + "_" + adId, openId, param, limit);
-        break;
-    case InitAdType::initRewardVideo: b->InitRewardVideo(adId, openId, param, limit); break;
-    case InitAdType::initNativePatch: b->InitNativePatch("NativePatch" + Style + "_" + adId, openId, param, limit); break;
+        case InitAdType::initBanner:
+            b->InitBanner(adId, openId, param, limit);
+            break;
+        case InitAdType::initNativeBanner:
+            b->InitNativeBanner("NativeBanner" + Style + "_" + adId, openId, param, limit);
+            break;
+        case InitAdType::initNativeInterstitialAd:
+            b->InitNativeInterstitialAd("NativeStyle" + Style + "_" + adId, openId, param, limit);
+            break;
+        case InitAdType::initRewardVideo:
+            b->InitRewardVideo(adId, openId, param, limit);
+            break;
+        case InitAdType::initNativePatch:
+            b->InitNativePatch("NativePatch" + Style + "_" + adId, openId, param, limit);
+            break;
     }
 }
 
@@ -473,9 +532,9 @@ std::optional<float> VantoAdManager::shared_refresh_time(const std::string& key)
     try {
         if (const auto rule = const_cast<VantoAdManager*>(this)->SearchAdParam(key, channel_rules()))
             return static_cast<float>(rule->refreshTime);
-    } catch (const RuleSearchError&) {
-    }
-    if (auto it = adParamPool.find(key); it != adParamPool.end()) return static_cast<float>(it->second->refreshTime);
+    } catch (const RuleSearchError&) {}
+    if (auto it = adParamPool.find(key); it != adParamPool.end())
+        return static_cast<float>(it->second->refreshTime);
     return std::nullopt;
 }
 
@@ -494,7 +553,8 @@ void VantoAdManager::banner_timer(float dt) {
     if (!showBannerAble) return;
     if (bannerId < 0 || static_cast<size_t>(bannerId) >= bannerParam.size()) return;
     ShowLog("请求的下标" + std::to_string(bannerId));
-    RequestAd(&bannerParam[static_cast<size_t>(bannerId)], bannerParam[static_cast<size_t>(bannerId)].param, {});
+    RequestAd(&bannerParam[static_cast<size_t>(bannerId)], bannerParam[static_cast<size_t>(bannerId)].param,
+              {});
 }
 
 void VantoAdManager::ShowBannerAble(bool value) {
@@ -512,8 +572,8 @@ void VantoAdManager::switch_banner(bool on) {
         return;
     }
     KVXShowAD close = rule;
-    close.showAdType =
-        rule.showAdType == ShowAdType::showNativeBanner ? ShowAdType::closeNativeBanner : ShowAdType::closeBanner;
+    close.showAdType = rule.showAdType == ShowAdType::showNativeBanner ? ShowAdType::closeNativeBanner
+                                                                       : ShowAdType::closeBanner;
     ShowLog("请求的下标" + std::to_string(bannerId));
     RequestAd(&close, rule.param, {});
 }
@@ -534,4 +594,4 @@ void VantoAdManager::on_scene_loaded(const std::string& scene_name) {
     }
 }
 
-} // namespace ads
+}  // namespace ads

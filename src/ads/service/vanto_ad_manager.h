@@ -55,17 +55,17 @@ struct TimeScaleRestore {
 // `ads simulate` command). Nothing in the game listens.
 struct AdDecision {
     enum class Kind {
-        NoRule,           // no rule answers the key
-        RulesBroken,      // the rule search met an empty entry (a bad record) first
-        FirstCallSkipped, // isFirst off: the key's first call shows nothing
-        IntervalSwallowed,// the call count has not run out (`value` calls still to swallow)
-        Scheduled,        // a request will be made after `value` seconds
-        Refreshed,        // the key's refresh period ran out: it is asked for again
-        RequestLost,      // a request without a rule
-        Paused,           // time scale set to 0 (`value`: the one to come back)
-        CoolDownRefused,  // `value` seconds of cool-down left
-        Requested,        // `op` sent for slot `param`
-        Resumed,          // time scale set back to `value`
+        NoRule,             // no rule answers the key
+        RulesBroken,        // the rule search met an empty entry (a bad record) first
+        FirstCallSkipped,   // isFirst off: the key's first call shows nothing
+        IntervalSwallowed,  // the call count has not run out (`value` calls still to swallow)
+        Scheduled,          // a request will be made after `value` seconds
+        Refreshed,          // the key's refresh period ran out: it is asked for again
+        RequestLost,        // a request without a rule
+        Paused,             // time scale set to 0 (`value`: the one to come back)
+        CoolDownRefused,    // `value` seconds of cool-down left
+        Requested,          // `op` sent for slot `param`
+        Resumed,            // time scale set back to `value`
     };
     Kind kind;
     std::string key;
@@ -83,7 +83,7 @@ struct AdOverrides {
 
 class VantoAdManager : public ff::Behaviour {
 public:
-    using Action = std::function<void()>;  // a completion action; empty: none
+    using Action = std::function<void()>;                            // a completion action; empty: none
     using RuleList = std::vector<std::shared_ptr<const KVXShowAD>>;  // nullptr: an unusable record
 
     // ===== Entry point =====================================================
@@ -101,14 +101,14 @@ public:
     void ShowLog(const std::string& msg) const;
 
     // ===== Editor values ===================================================
-    Channel channel = Channel::NONE;         // the store build
-    bool isTest = false;                     // Huawei slots use testAdId
-    bool isRefresh = false;                  // banner re-request timer and per-scene banners
-    std::vector<KVXShowAD> bannerParam;      // banner rules, by index; used in place (not copied)
-    float setBannerIntervalTime = 0;         // seconds between banner re-requests
-    bool kvxTools = false;                   // create the notice host "KVXTools" at start
-    bool isLog = false;                      // write "kvx:::" lines
-    std::vector<SceneBanner> sceneBanners;   // banner choice per scene
+    Channel channel = Channel::NONE;        // the store build
+    bool isTest = false;                    // Huawei slots use testAdId
+    bool isRefresh = false;                 // banner re-request timer and per-scene banners
+    std::vector<KVXShowAD> bannerParam;     // banner rules, by index; used in place (not copied)
+    float setBannerIntervalTime = 0;        // seconds between banner re-requests
+    bool kvxTools = false;                  // create the notice host "KVXTools" at start
+    bool isLog = false;                     // write "kvx:::" lines
+    std::vector<SceneBanner> sceneBanners;  // banner choice per scene
 
     // ===== Loaded data (only the configured store's lists are filled) ========
     RuleList hwShowAd, oppoShowAd, vivoShowAd, xmShowAd;
@@ -121,12 +121,12 @@ public:
     std::map<int32_t, Action> rewardCompleteDict;           // slot -> action on reward complete
     std::map<int32_t, Action> nativeInterstitialCloseDict;  // slot -> action on interstitial close
     std::map<int32_t, TimeScaleRestore> nativeInterstitialClosePauseDict;  // slot -> end of pause
-    float timer = 0;      // seconds since the banner was last requested
-    int32_t bannerId = 0; // index into bannerParam of the current banner rule
-    std::map<std::string, int32_t> intervalPool;                   // key -> calls still to swallow
-    std::map<std::string, std::shared_ptr<KVXShowAD>> adParamPool; // key -> working copy of its rule
-    std::map<std::string, float> CDTimePool;                       // rule key -> cool-down seconds left
-    static Action Print_Action;  // hook run by Execute; nothing sets it
+    float timer = 0;                              // seconds since the banner was last requested
+    int32_t bannerId = 0;                         // index into bannerParam of the current banner rule
+    std::map<std::string, int32_t> intervalPool;  // key -> calls still to swallow
+    std::map<std::string, std::shared_ptr<KVXShowAD>> adParamPool;  // key -> working copy of its rule
+    std::map<std::string, float> CDTimePool;                        // rule key -> cool-down seconds left
+    static Action Print_Action;                                     // hook run by Execute; nothing sets it
 
     // Seconds until each refreshing key is asked for again, in the order the
     // keys first came (read-only view of the private pool).
@@ -159,9 +159,9 @@ public:
     void ShowToast(const std::string& msg);
     static void Execute(const ff::Object* o);  // runs Print_Action if set
     static void Change();                      // logs the live manager's time scale, untagged
-    void InitAdParam();    // loads the store's slot data and initialises every slot
-    void InitReqParam();   // loads the store's placement rules
-    void Subtraction();    // runs the cool-downs down by this frame's time
+    void InitAdParam();                        // loads the store's slot data and initialises every slot
+    void InitReqParam();                       // loads the store's placement rules
+    void Subtraction();                        // runs the cool-downs down by this frame's time
     void AdRefreshPool();  // runs the refreshes down and asks for keys whose period ran out
 
     // The store's rule list for `channel`, or nullptr for NONE and others.
@@ -206,4 +206,4 @@ struct RuleSearchError : std::runtime_error {
 // A float as the shortest decimal text that reads back the same ("1", "29.5").
 std::string ad_decimal(float value);
 
-} // namespace ads
+}  // namespace ads

@@ -21,7 +21,7 @@ json read_asset_json(const std::string& path) {
         throw std::runtime_error(file.string() + " is not valid JSON: " + e.what());
     }
 }
-} // namespace
+}  // namespace
 
 void register_anim_types() {
     register_component<Animator>("Animator");
@@ -33,4 +33,4 @@ void register_anim_types() {
     });
 }
 
-} // namespace ff
+}  // namespace ff

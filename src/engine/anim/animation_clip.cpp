@@ -23,7 +23,8 @@ std::vector<AnimationKey> read_keys(const json& j, const std::string& where) {
     for (size_t i = 0; i < j.size(); ++i) {
         const json& k = j[i];
         const std::string at = where + "[" + std::to_string(i) + "]";
-        if (!k.is_array() || k.size() != 4 || !std::all_of(k.begin(), k.end(), [](const json& n) { return n.is_number(); }))
+        if (!k.is_array() || k.size() != 4 ||
+            !std::all_of(k.begin(), k.end(), [](const json& n) { return n.is_number(); }))
             fail(at, "[time, x, y, z] numbers", k);
         AnimationKey key{k[0].get<float>(), {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()}};
         if (key.time < 0 || (!keys.empty() && key.time < keys.back().time))
@@ -33,7 +34,7 @@ std::vector<AnimationKey> read_keys(const json& j, const std::string& where) {
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<AnimationClip> AnimationClip::from_json(const json& j) {
     if (!j.is_object()) fail("clip", "an object {\"loop\", \"length\", \"tracks\"}", j);
@@ -52,7 +53,8 @@ std::shared_ptr<AnimationClip> AnimationClip::from_json(const json& j) {
             for (size_t i = 0; i < v.size(); ++i) {
                 const std::string where = "tracks[" + std::to_string(i) + "]";
                 const json& t = v[i];
-                if (!t.is_object()) fail(where, "an object {\"path\", \"position\", \"rotation\", \"scale\"}", t);
+                if (!t.is_object())
+                    fail(where, "an object {\"path\", \"position\", \"rotation\", \"scale\"}", t);
                 AnimationTrack track;
                 for (auto m = t.begin(); m != t.end(); ++m) {
                     const std::string at = where + "." + m.key();
@@ -98,4 +100,4 @@ float AnimationClip::clip_time(float elapsed) const {
     return std::fmod(elapsed, length);
 }
 
-} // namespace ff
+}  // namespace ff

@@ -45,4 +45,4 @@ public:
     float clip_time(float elapsed) const;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -22,4 +22,4 @@ private:
     std::vector<Animator*> animators_;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -11,7 +11,7 @@ namespace ff {
 
 namespace {
 const std::string kNoState;
-} // namespace
+}  // namespace
 
 const std::string& Animator::current_state() const {
     bind();
@@ -33,8 +33,8 @@ void Animator::play(std::string_view name) {
     if (state_ && state_->name == name) return;
     if (!bound_) {
         if (!warned_no_controller_)
-            log::warning("animator: " + describe() + " has no animator controller; state '" + std::string(name) +
-                         "' ignored");
+            log::warning("animator: " + describe() + " has no animator controller; state '" +
+                         std::string(name) + "' ignored");
         warned_no_controller_ = true;
         return;
     }
@@ -68,7 +68,8 @@ void Animator::enter(const AnimatorController::State& state) const {
         Transform* t = track.path.empty() ? &transform() : transform().find(track.path);
         if (!t && bound_->first_warning("path " + state.name + " " + track.path))
             log::warning("animator: " + describe() + ": state '" + state.name + "' of animator controller '" +
-                         bound_->path + "' animates '" + track.path + "', which is not a child; track skipped");
+                         bound_->path + "' animates '" + track.path +
+                         "', which is not a child; track skipped");
         targets_.emplace_back(t);
     }
 }
@@ -76,10 +77,8 @@ void Animator::enter(const AnimatorController::State& state) const {
 void Animator::advance(float dt) {
     bind();
     if (!state_) return;
-    if (fresh_)
-        fresh_ = false;
-    else
-        time_ += dt * speed;
+    if (fresh_) fresh_ = false;
+    else time_ += dt * speed;
     apply();
 }
 
@@ -91,7 +90,8 @@ void Animator::apply() const {
         if (!x) continue;
         const AnimationTrack& track = clip.tracks[i];
         if (!track.position.empty()) x->set_local_position(AnimationClip::sample(track.position, t));
-        if (!track.rotation.empty()) x->set_local_rotation(quat_from_euler(AnimationClip::sample(track.rotation, t)));
+        if (!track.rotation.empty())
+            x->set_local_rotation(quat_from_euler(AnimationClip::sample(track.rotation, t)));
         if (!track.scale.empty()) x->set_local_scale(AnimationClip::sample(track.scale, t));
     }
 }
@@ -115,4 +115,4 @@ void AnimationSystem::animation_step(float dt) {
     for (Animator* a : animators_) a->advance(dt);
 }
 
-} // namespace ff
+}  // namespace ff

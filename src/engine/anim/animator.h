@@ -71,4 +71,4 @@ private:
     bool warned_no_controller_ = false;
 };
 
-} // namespace ff
+}  // namespace ff

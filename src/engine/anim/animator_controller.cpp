@@ -27,10 +27,8 @@ std::shared_ptr<AnimatorController> AnimatorController::from_json(const nlohmann
         const std::string where = "state " + it.key();
         State s{it.key(), nullptr};
         try {
-            if (it->is_string())
-                s.clip = assets::load<AnimationClip>(it->get<std::string>());
-            else
-                s.clip = AnimationClip::from_json(*it);
+            if (it->is_string()) s.clip = assets::load<AnimationClip>(it->get<std::string>());
+            else s.clip = AnimationClip::from_json(*it);
         } catch (const std::exception& e) {
             throw FieldError(where + ": " + e.what());
         }
@@ -47,4 +45,4 @@ std::shared_ptr<AnimatorController> AnimatorController::from_json(const nlohmann
     return c;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -39,4 +39,4 @@ private:
     mutable std::set<std::string, std::less<>> warned_;
 };
 
-} // namespace ff
+}  // namespace ff

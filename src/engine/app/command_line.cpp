@@ -7,8 +7,7 @@ namespace ff {
 
 namespace {
 
-template <class T>
-bool parse_number(const std::string& s, T& out) {
+template <class T> bool parse_number(const std::string& s, T& out) {
     if constexpr (std::is_floating_point_v<T>) {
         try {
             size_t used = 0;
@@ -23,7 +22,7 @@ bool parse_number(const std::string& s, T& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string usage() {
     return "usage: flagfront [options]\n"
@@ -68,33 +67,38 @@ Options parse_command_line(const std::vector<std::string>& args) {
         else if (a == "--frames") {
             long long n = 0;
             const std::string v = value("a frame count");
-            if (o.error.empty() && (!parse_number(v, n) || n < 0)) fail("--frames: expected a whole number >= 0, got '" + v + "'");
+            if (o.error.empty() && (!parse_number(v, n) || n < 0))
+                fail("--frames: expected a whole number >= 0, got '" + v + "'");
             o.frames = n;
         } else if (a == "--seconds" || a == "--at" || a == "--step") {
             double s = 0;
             const std::string v = value("a number of seconds");
             if (o.error.empty() && (!parse_number(v, s) || s < 0 || (a == "--step" && s <= 0)))
-                fail(a + ": expected a number of seconds" + (a == "--step" ? " > 0" : " >= 0") + ", got '" + v + "'");
+                fail(a + ": expected a number of seconds" + (a == "--step" ? " > 0" : " >= 0") + ", got '" +
+                     v + "'");
             if (a == "--seconds") o.seconds = s;
             else if (a == "--at") o.screenshot_at = s;
             else o.step = s;
         } else if (a == "--seed") {
             unsigned long long n = 0;
             const std::string v = value("a seed");
-            if (o.error.empty() && !parse_number(v, n)) fail("--seed: expected a whole number >= 0, got '" + v + "'");
+            if (o.error.empty() && !parse_number(v, n))
+                fail("--seed: expected a whole number >= 0, got '" + v + "'");
             o.seed = n;
         } else if (a == "--size") {
             const std::string v = value("WxH");
             const size_t x = v.find('x');
             int w = 0, h = 0;
-            if (o.error.empty() && (x == std::string::npos || !parse_number(v.substr(0, x), w) ||
-                                    !parse_number(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192))
+            if (o.error.empty() &&
+                (x == std::string::npos || !parse_number(v.substr(0, x), w) ||
+                 !parse_number(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192))
                 fail("--size: expected WIDTHxHEIGHT in pixels (64..8192), got '" + v + "'");
             o.width = w;
             o.height = h;
         } else if (a == "--channel") {
             const std::string v = value("a channel");
-            if (o.error.empty() && v != "NONE" && v != "OPPO" && v != "VIVO" && v != "XIAOMI" && v != "HUAWEI")
+            if (o.error.empty() && v != "NONE" && v != "OPPO" && v != "VIVO" && v != "XIAOMI" &&
+                v != "HUAWEI")
                 fail("--channel: expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got '" + v + "'");
             o.channel = v;
         } else if (a == "--scene") o.scene = value("a scene name");
@@ -111,4 +115,4 @@ Options parse_command_line(const std::vector<std::string>& args) {
     return o;
 }
 
-} // namespace ff
+}  // namespace ff

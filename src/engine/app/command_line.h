@@ -12,28 +12,28 @@ namespace ff {
 
 struct Options {
     bool headless = false;
-    std::optional<long long> frames;     // stop after N frames
-    std::optional<double> seconds;       // stop after S seconds of run time
+    std::optional<long long> frames;  // stop after N frames
+    std::optional<double> seconds;    // stop after S seconds of run time
     std::optional<unsigned long long> seed;
-    std::string scene;                   // scene name; empty: build index 0
-    std::string prefs;                   // preference store file; empty: the default
-    std::string channel;                 // the ad manager's store channel; empty: as the scene sets it
-    bool ad_fail = false;                // the desktop store stand-in fails every load
-    std::string input;                   // input script to replay
-    std::string record;                  // input script to write
-    std::string dump;                    // scene dump written at exit
-    std::string screenshot;              // PNG written at `screenshot_at`
+    std::string scene;       // scene name; empty: build index 0
+    std::string prefs;       // preference store file; empty: the default
+    std::string channel;     // the ad manager's store channel; empty: as the scene sets it
+    bool ad_fail = false;    // the desktop store stand-in fails every load
+    std::string input;       // input script to replay
+    std::string record;      // input script to write
+    std::string dump;        // scene dump written at exit
+    std::string screenshot;  // PNG written at `screenshot_at`
     double screenshot_at = 0;
     int width = 540, height = 960;
-    double step = 1.0 / 60.0;            // headless frame step, seconds
-    bool log = false;                    // debug log on standard output
-    bool dev_keys = false;               // developer keys A (reset) and N (skip a level) on
+    double step = 1.0 / 60.0;  // headless frame step, seconds
+    bool log = false;          // debug log on standard output
+    bool dev_keys = false;     // developer keys A (reset) and N (skip a level) on
     bool help = false;
 
-    std::string error;                   // set when the arguments are wrong
+    std::string error;  // set when the arguments are wrong
 };
 
 Options parse_command_line(const std::vector<std::string>& args);
 std::string usage();
 
-} // namespace ff
+}  // namespace ff

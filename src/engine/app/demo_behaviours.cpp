@@ -24,7 +24,9 @@ void DemoCounter::press() {
 }
 
 void DemoCounter::fields(FieldList<DemoCounter>& f) {
-    f.field("label", &DemoCounter::label).field("presses", &DemoCounter::presses).method("press", &DemoCounter::press);
+    f.field("label", &DemoCounter::label)
+        .field("presses", &DemoCounter::presses)
+        .method("press", &DemoCounter::press);
 }
 
 void register_demo_types() {
@@ -33,4 +35,4 @@ void register_demo_types() {
     register_component<DemoSpinner>("DemoSpinner");
 }
 
-} // namespace ff
+}  // namespace ff

@@ -38,4 +38,4 @@ public:
 
 void register_demo_types();
 
-} // namespace ff
+}  // namespace ff

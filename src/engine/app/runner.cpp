@@ -1,30 +1,30 @@
 #include "engine/app/runner.h"
 
-#include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/data/asset_root.h"
-#include "engine/data/scene_file.h"
 #include "engine/anim/anim_types.h"
 #include "engine/app/demo_behaviours.h"
 #include "engine/app/window.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/data/asset_root.h"
+#include "engine/data/scene_file.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_types.h"
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/render_types.h"
-#include "engine/render/renderer.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/render_types.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_types.h"
 
 #include <cstdio>
 #include <ctime>
-#include <random>
 #include <fstream>
+#include <random>
 
 namespace ff {
 
@@ -43,8 +43,7 @@ bool write_dump(const World& world, const std::string& path) {
 }
 
 bool limit_reached(const World& world, const Options& o, long long frame) {
-    return (o.frames && frame >= *o.frames) ||
-           (o.seconds && world.time.unscaled_time() + 1e-9 >= *o.seconds);
+    return (o.frames && frame >= *o.frames) || (o.seconds && world.time.unscaled_time() + 1e-9 >= *o.seconds);
 }
 
 // Runs frames until the options' limit (forever without one).
@@ -75,7 +74,7 @@ int run_windowed(World& world, Window& window, const Options& o, const AppHooks&
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int run_game(const Options& o, const AppHooks& hooks) {
     if (o.log) log::to_stdout();
@@ -151,4 +150,4 @@ void register_engine_types() {
     (void)once;
 }
 
-} // namespace ff
+}  // namespace ff

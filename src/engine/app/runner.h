@@ -26,4 +26,4 @@ int run_game(const Options& options, const AppHooks& hooks);
 // Registers every engine component type (idempotent).
 void register_engine_types();
 
-} // namespace ff
+}  // namespace ff

@@ -3,15 +3,15 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/key_code.h"
-#include "engine/render/font.h"
 #include "engine/render/developer_panel.h"
+#include "engine/render/font.h"
 #include "engine/render/png_file.h"
 #include "engine/render/renderer.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,18 +38,28 @@ int key_code(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<int>(k);  // lower-case ASCII
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<int>(k);
     switch (k) {
-    case SDLK_BACKSPACE: return key::backspace;
-    case SDLK_TAB: return key::tab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return key::enter;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return key::escape;  // the Android back button
-    case SDLK_SPACE: return key::space;
-    case SDLK_UP: return key::up;
-    case SDLK_DOWN: return key::down;
-    case SDLK_LEFT: return key::left;
-    case SDLK_RIGHT: return key::right;
-    default: break;
+        case SDLK_BACKSPACE:
+            return key::backspace;
+        case SDLK_TAB:
+            return key::tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return key::enter;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return key::escape;  // the Android back button
+        case SDLK_SPACE:
+            return key::space;
+        case SDLK_UP:
+            return key::up;
+        case SDLK_DOWN:
+            return key::down;
+        case SDLK_LEFT:
+            return key::left;
+        case SDLK_RIGHT:
+            return key::right;
+        default:
+            break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return key::f1 + static_cast<int>(k - SDLK_F1);
     if (k > 32 && k < 127) return static_cast<int>(k);  // other printable ASCII keys
@@ -57,7 +67,8 @@ int key_code(SDL_Keycode k) {
 }
 
 bool make_context(Window::Backend& b, bool es) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     b.context = SDL_GL_CreateContext(b.window);
@@ -85,7 +96,7 @@ bool init_video(std::string& error) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 Window::Window(World& world) : world_(world) {}
 
@@ -143,7 +154,8 @@ bool Window::open(int width, int height) {
     if (!font.empty() && std::filesystem::exists(font)) {
         ImFontConfig config;
         config.FontNo = face;
-        io.Fonts->AddFontFromFileTTF(font.c_str(), 15.0f, &config, io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+        io.Fonts->AddFontFromFileTTF(font.c_str(), 15.0f, &config,
+                                     io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
     }
     ImGui_ImplSDL2_InitForOpenGL(b.window, b.context);
     ImGui_ImplOpenGL3_Init(b.es ? "#version 300 es" : "#version 330 core");
@@ -208,34 +220,36 @@ void Window::handle_event(const void* event) {
         SDL_GetWindowSize(b.window, &ww, &wh);
         SDL_GL_GetDrawableSize(b.window, &dw, &dh);
         return glm::vec2(static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(std::max(ww, 1)),
-                         static_cast<float>(y) * static_cast<float>(dh) / static_cast<float>(std::max(wh, 1)));
+                         static_cast<float>(y) * static_cast<float>(dh) /
+                             static_cast<float>(std::max(wh, 1)));
     };
 
     switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (e.key.repeat) break;
-        const bool down = e.type == SDL_KEYDOWN;
-        if (e.key.keysym.sym == SDLK_F1 && down) inspector_open_ = !inspector_open_;
-        if (inspector_keys) break;
-        if (const int code = key_code(e.key.keysym.sym); code >= 0) input.key_event(code, down);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT) break;
-        if (inspector_mouse && e.type == SDL_MOUSEBUTTONDOWN) break;  // a press on the inspector
-        b.pointer_down = e.type == SDL_MOUSEBUTTONDOWN;
-        input.pointer_event(pixels(e.button.x, e.button.y), b.pointer_down);
-        break;
-    case SDL_MOUSEMOTION:
-        if (inspector_mouse && !b.pointer_down) break;
-        input.pointer_event(pixels(e.motion.x, e.motion.y), b.pointer_down);
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
-        break;
-    default: break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            if (e.key.keysym.sym == SDLK_F1 && down) inspector_open_ = !inspector_open_;
+            if (inspector_keys) break;
+            if (const int code = key_code(e.key.keysym.sym); code >= 0) input.key_event(code, down);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (inspector_mouse && e.type == SDL_MOUSEBUTTONDOWN) break;  // a press on the inspector
+            b.pointer_down = e.type == SDL_MOUSEBUTTONDOWN;
+            input.pointer_event(pixels(e.button.x, e.button.y), b.pointer_down);
+            break;
+        case SDL_MOUSEMOTION:
+            if (inspector_mouse && !b.pointer_down) break;
+            input.pointer_event(pixels(e.motion.x, e.motion.y), b.pointer_down);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+            break;
+        default:
+            break;
     }
 }
 
@@ -257,7 +271,8 @@ void Window::present() {
     using Clock = Backend::Clock;
     const int rate = world_.time.target_frame_rate;
     if (pacing_ && rate > 0) {
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         b.next_tick += period;
         const auto now = Clock::now();
         if (b.next_tick < now - period) b.next_tick = now;  // far behind: do not rush to catch up
@@ -279,4 +294,4 @@ bool Window::screenshot(const std::filesystem::path& file, std::string* error) {
     return write_png(file, size, rgba, error);
 }
 
-} // namespace ff
+}  // namespace ff

@@ -89,4 +89,4 @@ private:
     float frame_seconds_ = 1.0f / 60.0f;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -16,11 +16,11 @@ struct SourceState {
     uint32_t id = 0;
     const std::shared_ptr<AudioClip>* clip = nullptr;  // the sounding clip, while playing
     bool playing = false;
-    float time = 0;      // seconds into the clip
-    float gain = 1;      // volume, 0 when muted
+    float time = 0;  // seconds into the clip
+    float gain = 1;  // volume, 0 when muted
     float pitch = 1;
     bool loop = false;
-    uint32_t starts = 0; // changes at each play() or seek: start again at `time`
+    uint32_t starts = 0;  // changes at each play() or seek: start again at `time`
 };
 
 class AudioBackend {
@@ -37,4 +37,4 @@ std::unique_ptr<AudioBackend> make_silent_backend();
 // The default device through OpenAL Soft, or nullptr with the reason in `why`.
 std::unique_ptr<AudioBackend> make_openal_backend(std::string& why);
 
-} // namespace ff
+}  // namespace ff

@@ -26,7 +26,7 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-} // namespace
+}  // namespace
 
 // RIFF layout: "RIFF" size "WAVE", then chunks of (4-byte id, 32-bit size,
 // data padded to an even length); "fmt " describes the samples, "data" holds them.
@@ -42,13 +42,15 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::span<const uint8_t> b, const
         const uint8_t* chunk = b.data() + at;
         const uint64_t size = le32(chunk + 4);
         const size_t body = at + 8;
-        if (size > b.size() - body) throw fail("chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) +
-                                               "' runs past the end of the file (truncated?)");
+        if (size > b.size() - body)
+            throw fail("chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                       "' runs past the end of the file (truncated?)");
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16) throw fail("format chunk too short");
             const uint8_t* f = b.data() + body;
             uint16_t format = le16(f);
-            if (format == kFormatExtensible && size >= 26) format = le16(f + 24);  // sub-format GUID starts with the code
+            if (format == kFormatExtensible && size >= 26)
+                format = le16(f + 24);  // sub-format GUID starts with the code
             clip->channels = le16(f + 2);
             clip->sample_rate = static_cast<int>(le32(f + 4));
             clip->bits = le16(f + 14);
@@ -91,4 +93,4 @@ std::shared_ptr<AudioClip> AudioClip::silence(float seconds, int sample_rate) {
     return clip;
 }
 
-} // namespace ff
+}  // namespace ff

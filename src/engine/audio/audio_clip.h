@@ -19,9 +19,9 @@ namespace ff {
 
 class AudioClip : public Asset {
 public:
-    int sample_rate = 0;   // frames per second
-    int channels = 0;      // 1 mono, 2 stereo
-    int bits = 0;          // 8 (unsigned) or 16 (signed, little-endian) per sample
+    int sample_rate = 0;           // frames per second
+    int channels = 0;              // 1 mono, 2 stereo
+    int bits = 0;                  // 8 (unsigned) or 16 (signed, little-endian) per sample
     std::vector<uint8_t> samples;  // interleaved PCM as in the file
 
     int64_t frames() const;  // samples per channel
@@ -36,4 +36,4 @@ public:
     static std::shared_ptr<AudioClip> silence(float seconds, int sample_rate = 22050);
 };
 
-} // namespace ff
+}  // namespace ff

@@ -10,7 +10,8 @@ namespace ff {
 
 void AudioSource::play() {
     if (!system_) {
-        if (!warned_disabled_) log::warning("audio: " + describe() + " is disabled or inactive and cannot play");
+        if (!warned_disabled_)
+            log::warning("audio: " + describe() + " is disabled or inactive and cannot play");
         warned_disabled_ = true;
         return;
     }
@@ -59,4 +60,4 @@ void AudioSource::fields(FieldList<AudioSource>& f) {
         .method("Stop", &AudioSource::stop);
 }
 
-} // namespace ff
+}  // namespace ff

@@ -63,14 +63,14 @@ protected:
 
 private:
     friend class AudioSystem;
-    AudioSystem* system_ = nullptr;   // while enabled
-    uint32_t id_ = 0;                 // the system's name for this source
+    AudioSystem* system_ = nullptr;  // while enabled
+    uint32_t id_ = 0;                // the system's name for this source
     std::shared_ptr<AudioClip> sounding_;
     bool playing_ = false;
-    bool fresh_ = false;              // started this frame: not advanced yet
+    bool fresh_ = false;  // started this frame: not advanced yet
     float time_ = 0;
-    uint32_t starts_ = 0;             // counts play() and set_time(), so a backend sees restarts
+    uint32_t starts_ = 0;  // counts play() and set_time(), so a backend sees restarts
     bool warned_disabled_ = false;
 };
 
-} // namespace ff
+}  // namespace ff

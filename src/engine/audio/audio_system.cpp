@@ -77,8 +77,7 @@ void AudioSystem::animation_step(float /*scaled dt*/) {
                     if (s->loop && length > 0) {
                         s->time_ = std::fmod(s->time_, length);
                         if (s->time_ + kEndSlack >= length) s->time_ = 0;
-                    } else
-                        s->stop();
+                    } else s->stop();
                 }
             }
         }
@@ -87,7 +86,8 @@ void AudioSystem::animation_step(float /*scaled dt*/) {
         st.clip = &s->sounding_;
         st.playing = s->playing_;
         st.time = s->time_;
-        st.gain = (s->mute || s->pitch <= 0) ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);  // pitch <= 0 holds, silent
+        st.gain = (s->mute || s->pitch <= 0) ? 0.0f
+                                             : std::clamp(s->volume, 0.0f, 1.0f);  // pitch <= 0 holds, silent
         st.pitch = s->pitch;
         st.loop = s->loop;
         st.starts = s->starts_;
@@ -95,4 +95,4 @@ void AudioSystem::animation_step(float /*scaled dt*/) {
     }
 }
 
-} // namespace ff
+}  // namespace ff

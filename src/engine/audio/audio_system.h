@@ -62,4 +62,4 @@ private:
     uint32_t next_id_ = 1;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -16,4 +16,4 @@ void register_audio_types() {
     });
 }
 
-} // namespace ff
+}  // namespace ff

@@ -4,4 +4,4 @@
 
 namespace ff {
 void register_audio_types();
-} // namespace ff
+}  // namespace ff

@@ -100,7 +100,8 @@ private:
         alGetError();
         alGenSources(1, &v.source);
         if (alGetError() != AL_NO_ERROR) {
-            if (!said_no_voice_) log::warning("audio: the device has no free voice; some sources stay silent");
+            if (!said_no_voice_)
+                log::warning("audio: the device has no free voice; some sources stay silent");
             said_no_voice_ = true;
             return nullptr;
         }
@@ -140,7 +141,7 @@ private:
     bool said_no_voice_ = false;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<AudioBackend> make_openal_backend(std::string& why) {
     ALCdevice* device = alcOpenDevice(nullptr);
@@ -158,4 +159,4 @@ std::unique_ptr<AudioBackend> make_openal_backend(std::string& why) {
     return std::make_unique<OpenAlBackend>(device, context);
 }
 
-} // namespace ff
+}  // namespace ff

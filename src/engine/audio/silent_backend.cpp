@@ -13,8 +13,8 @@ public:
     void forget(uint32_t) override {}
     void set_paused(bool) override {}
 };
-} // namespace
+}  // namespace
 
 std::unique_ptr<AudioBackend> make_silent_backend() { return std::make_unique<SilentBackend>(); }
 
-} // namespace ff
+}  // namespace ff

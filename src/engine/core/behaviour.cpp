@@ -19,4 +19,4 @@ void Behaviour::skip_step(unsigned char step) {
 
 void Behaviour::stop_all_routines() { world().stop_routines_of(*this); }
 
-} // namespace ff
+}  // namespace ff

@@ -15,8 +15,8 @@
 
 namespace ff {
 
-class Collider;      // engine/physics
-struct Collision;    // engine/physics
+class Collider;    // engine/physics
+struct Collision;  // engine/physics
 
 class Behaviour : public Component {
 public:
@@ -44,9 +44,9 @@ private:
     enum : unsigned char { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
     void skip_step(unsigned char step);
     unsigned char steps_ = kUpdate | kLateUpdate | kFixedUpdate;  // steps the class uses
-    uint32_t slot_ = 0;  // index in the World's behaviour list
+    uint32_t slot_ = 0;                                           // index in the World's behaviour list
     bool started_ = false;
     bool start_queued_ = false;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -11,9 +11,7 @@ Component::~Component() = default;
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
-bool Component::is_active_and_enabled() const {
-    return enabled_ && owner_ && owner_->active_in_hierarchy();
-}
+bool Component::is_active_and_enabled() const { return enabled_ && owner_ && owner_->active_in_hierarchy(); }
 
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
@@ -31,4 +29,4 @@ std::string Component::describe() const {
            (t ? t->name : std::string(typeid(*this).name())) + ")";
 }
 
-} // namespace ff
+}  // namespace ff

@@ -41,8 +41,7 @@ public:
     // "Parent/Child/Object (TypeName)": for messages.
     std::string describe() const;
 
-    template <class T>
-    T* get_component() const;
+    template <class T> T* get_component() const;
 
 protected:
     Component() = default;
@@ -61,4 +60,4 @@ private:
     bool destroyed_ = false;  // on_destroy ran
 };
 
-} // namespace ff
+}  // namespace ff

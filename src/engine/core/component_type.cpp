@@ -19,7 +19,7 @@ Registry& registry() {
     static Registry r;
     return r;
 }
-} // namespace
+}  // namespace
 
 ComponentType& add(std::string name, std::type_index type,
                    std::function<std::unique_ptr<Component>()> create) {
@@ -53,5 +53,5 @@ std::vector<const ComponentType*> all() {
     return out;
 }
 
-} // namespace component_types
-} // namespace ff
+}  // namespace component_types
+}  // namespace ff

@@ -38,6 +38,6 @@ ComponentType& add(std::string name, std::type_index type,
 const ComponentType* find(std::string_view name);
 const ComponentType* of(std::type_index type);
 std::vector<const ComponentType*> all();  // by name
-} // namespace component_types
+}  // namespace component_types
 
-} // namespace ff
+}  // namespace ff

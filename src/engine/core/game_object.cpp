@@ -59,8 +59,7 @@ void GameObject::refresh_active(bool parent_active) {
 
 std::string GameObject::path() const {
     std::string p = name_;
-    for (const Transform* t = transform_->parent(); t; t = t->parent())
-        p = t->game_object().name() + "/" + p;
+    for (const Transform* t = transform_->parent(); t; t = t->parent()) p = t->game_object().name() + "/" + p;
     return p;
 }
 
@@ -72,4 +71,4 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     return ref;
 }
 
-} // namespace ff
+}  // namespace ff

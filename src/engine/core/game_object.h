@@ -47,8 +47,7 @@ public:
     // --- Components ---------------------------------------------------------
     // Adds a component; it wakes and enables at once when the object is active
     // (or, inside a scene load or template copy, when the copy is complete).
-    template <class T, class... Args>
-    T& add_component(Args&&... args) {
+    template <class T, class... Args> T& add_component(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
@@ -56,26 +55,21 @@ public:
     }
     Component& add_component(std::unique_ptr<Component> c) { return attach(std::move(c)); }
 
-    template <class T>
-    T* get_component() const {
+    template <class T> T* get_component() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> get_components() const {
+    template <class T> std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first.
-    template <class T>
-    T* get_component_in_children(bool include_inactive = false) const;
-    template <class T>
-    std::vector<T*> get_components_in_children(bool include_inactive = false) const;
-    template <class T>
-    T* get_component_in_parent() const;
+    template <class T> T* get_component_in_children(bool include_inactive = false) const;
+    template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+    template <class T> T* get_component_in_parent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -102,13 +96,9 @@ private:
 
 // --- Templates of Component / GameObject that need both types ----------------
 
-template <class T>
-T* Component::get_component() const {
-    return owner_->get_component<T>();
-}
+template <class T> T* Component::get_component() const { return owner_->get_component<T>(); }
 
-template <class T>
-T* GameObject::get_component_in_children(bool include_inactive) const {
+template <class T> T* GameObject::get_component_in_children(bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy_) return nullptr;
     if (auto* t = get_component<T>()) return t;
     for (Transform* c : transform_->children())
@@ -116,22 +106,19 @@ T* GameObject::get_component_in_children(bool include_inactive) const {
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
+template <class T> std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
     std::vector<T*> out;
     if (!include_inactive && !active_in_hierarchy_) return out;
     for (T* t : get_components<T>()) out.push_back(t);
     for (Transform* c : transform_->children())
-        for (T* t : c->game_object().get_components_in_children<T>(include_inactive))
-            out.push_back(t);
+        for (T* t : c->game_object().get_components_in_children<T>(include_inactive)) out.push_back(t);
     return out;
 }
 
-template <class T>
-T* GameObject::get_component_in_parent() const {
+template <class T> T* GameObject::get_component_in_parent() const {
     for (const Transform* t = transform_; t; t = t->parent())
         if (auto* c = t->game_object().get_component<T>()) return c;
     return nullptr;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -7,8 +7,8 @@ namespace {
 
 void write_stderr(Level level, std::string_view line) {
     if (level == Level::Info) return;
-    std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "error: " : "warning: ",
-                 static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "%s%.*s\n",
+                 level == Level::Error ? "error: " : "warning: ", static_cast<int>(line.size()), line.data());
 }
 
 Sink& current() {
@@ -20,7 +20,7 @@ void emit(Level level, std::string_view line) {
     if (current()) current()(level, line);
 }
 
-} // namespace
+}  // namespace
 
 void info(std::string_view line) { emit(Level::Info, line); }
 void warning(std::string_view line) { emit(Level::Warning, line); }
@@ -65,4 +65,4 @@ void Memory::clear() {
     levels.clear();
 }
 
-} // namespace ff::log
+}  // namespace ff::log

@@ -35,8 +35,8 @@ public:
     Memory(const Memory&) = delete;
     Memory& operator=(const Memory&) = delete;
 
-    std::vector<std::string> lines;            // in the order logged
-    std::vector<Level> levels;                 // level of each line
+    std::vector<std::string> lines;              // in the order logged
+    std::vector<Level> levels;                   // level of each line
     bool contains(std::string_view part) const;  // any line holding `part`
     int count(std::string_view part) const;      // lines holding `part`
     void clear();
@@ -45,4 +45,4 @@ private:
     Sink previous_;
 };
 
-} // namespace ff::log
+}  // namespace ff::log

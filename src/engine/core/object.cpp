@@ -10,8 +10,8 @@ std::vector<uint32_t>& free_slots() {
     static std::vector<uint32_t> list;
     return list;
 }
-} // namespace
-} // namespace detail
+}  // namespace
+}  // namespace detail
 
 Object::Object() {
     auto& table = detail::slots();
@@ -33,4 +33,4 @@ Object::~Object() {
     detail::free_slots().push_back(index_);
 }
 
-} // namespace ff
+}  // namespace ff

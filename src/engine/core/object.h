@@ -22,7 +22,7 @@ struct Slot {
 };
 extern std::vector<Slot> slot_table;  // index 0 stays unused
 inline std::vector<Slot>& slots() { return slot_table; }
-} // namespace detail
+}  // namespace detail
 
 class Object {
 public:
@@ -40,18 +40,14 @@ private:
 
 // A weak handle to an Object of type T (or derived). Empty when default
 // constructed, when made from nullptr, and once its object is freed.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) { assign(object); }
     Ref(T& object) { assign(&object); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) {
-        assign(other.get());
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) { assign(other.get()); }
 
     // The object, or nullptr once it is gone.
     T* get() const {
@@ -65,8 +61,7 @@ public:
     bool operator!() const { return get() == nullptr; }
 
     // Two handles are equal when they name the same live object, or both are empty.
-    template <class U>
-    bool operator==(const Ref<U>& other) const {
+    template <class U> bool operator==(const Ref<U>& other) const {
         return static_cast<const void*>(get()) == static_cast<const void*>(other.get());
     }
     bool operator==(const T* object) const { return get() == object; }
@@ -86,9 +81,6 @@ private:
 };
 
 // A handle to the same object as a T, if it is one; empty otherwise.
-template <class T, class U>
-Ref<T> ref_cast(const Ref<U>& r) {
-    return Ref<T>(dynamic_cast<T*>(r.get()));
-}
+template <class T, class U> Ref<T> ref_cast(const Ref<U>& r) { return Ref<T>(dynamic_cast<T*>(r.get())); }
 
-} // namespace ff
+}  // namespace ff

@@ -9,7 +9,7 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-} // namespace
+}  // namespace
 
 void Random::set_seed(uint64_t seed) {
     state_[0] = splitmix(seed);
@@ -42,4 +42,4 @@ Random& random() {
     return generator;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -26,4 +26,4 @@ private:
 // The process-wide generator used by game code.
 Random& random();
 
-} // namespace ff
+}  // namespace ff

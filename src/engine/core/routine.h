@@ -22,8 +22,8 @@ namespace ff {
 class Routine {
 public:
     struct promise_type {
-        double wait = 0;             // seconds asked for by the last wait
-        std::exception_ptr error;    // thrown out of the routine's body
+        double wait = 0;           // seconds asked for by the last wait
+        std::exception_ptr error;  // thrown out of the routine's body
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -68,4 +68,4 @@ inline WaitSeconds next_frame() { return {0.0f}; }
 // Names a started routine, for Behaviour::stop_routine. 0 names none.
 using RoutineId = unsigned long long;
 
-} // namespace ff
+}  // namespace ff

@@ -39,4 +39,4 @@ private:
     World& world_;
 };
 
-} // namespace ff
+}  // namespace ff

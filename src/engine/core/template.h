@@ -30,4 +30,4 @@ public:
     std::string path;  // as named in data files, without extension
 };
 
-} // namespace ff
+}  // namespace ff

@@ -7,16 +7,16 @@
 namespace ff {
 
 struct Time {
-    float time_scale = 1.0f;          // 0 stops physics, routines and countdowns
-    float fixed_delta_time = 0.02f;   // seconds of game time per physics step
-    float maximum_delta_time = 0.1f;  // cap of one frame's real time
-    int target_frame_rate = -1;       // frames per second the window aims at; -1: as fast as vsync
-    std::string platform = "desktop"; // the application's platform
+    float time_scale = 1.0f;           // 0 stops physics, routines and countdowns
+    float fixed_delta_time = 0.02f;    // seconds of game time per physics step
+    float maximum_delta_time = 0.1f;   // cap of one frame's real time
+    int target_frame_rate = -1;        // frames per second the window aims at; -1: as fast as vsync
+    std::string platform = "desktop";  // the application's platform
 
     // Seconds of scaled time of this frame (of this step inside fixed_update).
     float delta_time() const { return in_fixed_step ? fixed_delta_time * (time_scale > 0) : delta_time_; }
     float unscaled_delta_time() const { return unscaled_delta_time_; }
-    double time() const { return time_; }                 // scaled seconds since the world began
+    double time() const { return time_; }  // scaled seconds since the world began
     double unscaled_time() const { return unscaled_time_; }
     int64_t frame_count() const { return frame_count_; }  // frames begun so far
 
@@ -32,4 +32,4 @@ private:
     int64_t frame_count_ = 0;
 };
 
-} // namespace ff
+}  // namespace ff

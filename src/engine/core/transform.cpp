@@ -19,7 +19,7 @@ float wrap360(float a) {
     if (a >= 360.0f - 1e-4f || a < 1e-4f) a = 0;  // no -0, no 359.9999
     return a;
 }
-} // namespace
+}  // namespace
 
 glm::quat quat_from_euler(glm::vec3 d) {
     const glm::quat qx = glm::angleAxis(d.x * kDeg, glm::vec3(1, 0, 0));
@@ -116,10 +116,8 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     detach_from_parent();
     if (was_root) world.roots_.erase(std::find(world.roots_.begin(), world.roots_.end(), &go));
     parent_ = parent;
-    if (parent)
-        parent->children_.push_back(this);
-    else
-        world.roots_.push_back(&go);
+    if (parent) parent->children_.push_back(this);
+    else world.roots_.push_back(&go);
     if (keep_world) {
         set_position(wp);
         set_rotation(wr);
@@ -190,4 +188,4 @@ glm::vec3 Transform::inverse_transform_point(glm::vec3 world) const {
 
 glm::vec3 Transform::transform_direction(glm::vec3 local) const { return rotation() * local; }
 
-} // namespace ff
+}  // namespace ff

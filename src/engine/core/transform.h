@@ -28,7 +28,7 @@ public:
     // rotation and (approximately) scale stay as they were.
     void set_parent(Transform* parent, bool keep_world = true);
     bool is_child_of(const Transform& other) const;  // true for itself too
-    Transform* find(std::string_view path) const;     // "a/b/c" by child names
+    Transform* find(std::string_view path) const;    // "a/b/c" by child names
     Transform& root();
 
     // --- Local space --------------------------------------------------------
@@ -78,4 +78,4 @@ private:
 glm::quat quat_from_euler(glm::vec3 degrees);
 glm::vec3 euler_from_quat(glm::quat q);  // each angle in [0, 360)
 
-} // namespace ff
+}  // namespace ff

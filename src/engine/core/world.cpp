@@ -13,7 +13,7 @@ World::Copier& copier() {
     static World::Copier c;
     return c;
 }
-} // namespace
+}  // namespace
 
 World::World() = default;
 
@@ -150,7 +150,8 @@ void World::end_batch() {
     if (batch_depth_ > 0) return;  // the outermost batch wakes everything
     // This batch's components only: a batch opened by an awake below (a
     // template copied while the scene wakes) wakes its own copy, not the rest.
-    std::vector<Component*> waking(wake_queue_.begin() + static_cast<std::ptrdiff_t>(start), wake_queue_.end());
+    std::vector<Component*> waking(wake_queue_.begin() + static_cast<std::ptrdiff_t>(start),
+                                   wake_queue_.end());
     wake_queue_.resize(start);
     for (Component* c : waking) {
         if (c->destroyed_ || c->awoken_ || !c->owner_->active_in_hierarchy()) continue;
@@ -290,8 +291,7 @@ GameObject* World::find_with_tag(std::string_view tag) const {
 
 // ===== Messages ============================================================
 
-bool World::send_message(std::string_view object_name, std::string_view method,
-                         const std::string& arg) {
+bool World::send_message(std::string_view object_name, std::string_view method, const std::string& arg) {
     GameObject* go = find(object_name);
     if (!go) {
         log::warning("message " + std::string(method) + ": no active object named '" +
@@ -397,8 +397,7 @@ void World::routine_step() {
             r.handle = {};
             continue;
         }
-        if (r.waited_in_frame < time.frame_count_ && time.time_ + kTimeEpsilon >= r.wake_at)
-            run_routine(i);
+        if (r.waited_in_frame < time.frame_count_ && time.time_ + kTimeEpsilon >= r.wake_at) run_routine(i);
     }
     std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
 }
@@ -544,4 +543,4 @@ void World::load_scene_now(int build_index) {
     }
 }
 
-} // namespace ff
+}  // namespace ff

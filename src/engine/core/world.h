@@ -100,17 +100,14 @@ public:
     GameObject* find(std::string_view name) const;  // active object by name, or "a/b/c" path
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;  // active only
     GameObject* find_with_tag(std::string_view tag) const;
-    template <class T>
-    std::vector<T*> find_objects_of_type() const;  // enabled components on active objects
-    template <class T>
-    T* find_object_of_type() const;
+    template <class T> std::vector<T*> find_objects_of_type() const;  // enabled components on active objects
+    template <class T> T* find_object_of_type() const;
 
     // ===== Messages ========================================================
     // Calls `method` with `arg` on every component of the active object named
     // `object_name` that answers it. False (with a warning) when no object or
     // no component answers.
-    bool send_message(std::string_view object_name, std::string_view method,
-                      const std::string& arg = {});
+    bool send_message(std::string_view object_name, std::string_view method, const std::string& arg = {});
     // Calls `method` on the components of `object` that answer it.
     bool send_message(GameObject& object, std::string_view method, const std::string& arg = {});
 
@@ -129,10 +126,8 @@ public:
     void on_scene_loaded(Ref<Object> owner, SceneLoaded listener);
 
     // ===== Systems =========================================================
-    template <class S>
-    S& system();
-    template <class S>
-    S* find_system() const;
+    template <class S> S& system();
+    template <class S> S* find_system() const;
 
     // ===== Live-object copying (set by the data module) ====================
     using Copier = std::function<std::shared_ptr<const Template>(const GameObject&)>;
@@ -141,8 +136,7 @@ public:
     // ===== Callbacks =======================================================
     // Runs `fn` as callback `what` of behaviour `b`: an exception is caught
     // and logged once per behaviour and callback with the object's path.
-    template <class F>
-    void invoke(Component& b, const char* what, F&& fn);
+    template <class F> void invoke(Component& b, const char* what, F&& fn);
 
     // Number of live behaviours (for tests and the inspector).
     size_t behaviour_count() const;
@@ -189,7 +183,7 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
-    std::vector<Behaviour*> behaviours_;  // creation order; the destroyed swept at end of frame
+    std::vector<Behaviour*> behaviours_;              // creation order; the destroyed swept at end of frame
     // Per behaviour (same index): the steps it takes now, i.e. its class's
     // steps while started and live, else 0. Frame passes scan this dense list.
     std::vector<unsigned char> step_bits_;
@@ -219,8 +213,7 @@ private:
 
 // ===== Template members ====================================================
 
-template <class T>
-std::vector<T*> World::find_objects_of_type() const {
+template <class T> std::vector<T*> World::find_objects_of_type() const {
     std::vector<T*> out;
     for (GameObject* go : objects_) {
         if (!go->active_in_hierarchy()) continue;
@@ -230,8 +223,7 @@ std::vector<T*> World::find_objects_of_type() const {
     return out;
 }
 
-template <class T>
-T* World::find_object_of_type() const {
+template <class T> T* World::find_object_of_type() const {
     for (GameObject* go : objects_) {
         if (!go->active_in_hierarchy()) continue;
         for (auto& c : go->components())
@@ -240,8 +232,7 @@ T* World::find_object_of_type() const {
     return nullptr;
 }
 
-template <class S>
-S& World::system() {
+template <class S> S& World::system() {
     if (auto* s = find_system<S>()) return *s;
     auto owned = std::make_unique<S>(*this);
     S& ref = *owned;
@@ -250,14 +241,12 @@ S& World::system() {
     return ref;
 }
 
-template <class S>
-S* World::find_system() const {
+template <class S> S* World::find_system() const {
     auto it = systems_by_type_.find(typeid(S));
     return it == systems_by_type_.end() ? nullptr : static_cast<S*>(it->second);
 }
 
-template <class F>
-void World::invoke(Component& b, const char* what, F&& fn) {
+template <class F> void World::invoke(Component& b, const char* what, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -267,4 +256,4 @@ void World::invoke(Component& b, const char* what, F&& fn) {
     }
 }
 
-} // namespace ff
+}  // namespace ff

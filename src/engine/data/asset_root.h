@@ -10,4 +10,4 @@ namespace ff {
 const std::filesystem::path& asset_root();
 void set_asset_root(std::filesystem::path root);
 
-} // namespace ff
+}  // namespace ff

@@ -16,4 +16,4 @@ struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -20,7 +20,7 @@ void field_error(const std::string& expected, const json& got) {
     throw FieldError("expected " + expected + ", got " + short_json(got));
 }
 
-} // namespace detail
+}  // namespace detail
 
 void FieldCodec<glm::quat>::read(const json& j, glm::quat& q, LoadContext& ctx) {
     glm::vec3 euler{0};
@@ -44,8 +44,8 @@ void FieldTable::read_all(void* owner, const json& j, LoadContext& ctx,
         if (!f) {
             std::string known;
             for (const FieldInfo& k : fields) known += (known.empty() ? "" : ", ") + k.name;
-            throw FieldError("field " + it.key() + ": no such field (fields: " +
-                             (known.empty() ? "none" : known) + ")");
+            throw FieldError("field " + it.key() +
+                             ": no such field (fields: " + (known.empty() ? "none" : known) + ")");
         }
         ctx.field_stack.push_back(f->name);
         try {
@@ -78,7 +78,7 @@ Registry& registry() {
     static Registry r;
     return r;
 }
-} // namespace
+}  // namespace
 
 void register_loader(std::type_index type, std::string kind, Loader load) {
     registry().kinds[type] = Kind{std::move(kind), std::move(load)};
@@ -111,5 +111,5 @@ void add(std::type_index type, const std::string& path, std::shared_ptr<Asset> a
 
 void clear_cache() { registry().cache.clear(); }
 
-} // namespace assets
-} // namespace ff
+}  // namespace assets
+}  // namespace ff

@@ -77,8 +77,7 @@ using Loader = std::function<std::shared_ptr<Asset>(const std::string& path)>;
 void register_loader(std::type_index type, std::string kind, Loader load);
 // Cached; throws DataError("<kind> '<path>': <reason>").
 std::shared_ptr<Asset> load(std::type_index type, const std::string& path);
-template <class A>
-std::shared_ptr<A> load(const std::string& path) {
+template <class A> std::shared_ptr<A> load(const std::string& path) {
     return std::static_pointer_cast<A>(load(typeid(A), path));
 }
 template <class A>
@@ -89,33 +88,31 @@ void register_loader(std::string kind, std::function<std::shared_ptr<A>(const st
 // Registers an asset made in code (e.g. a generated material) under a path.
 void add(std::type_index type, const std::string& path, std::shared_ptr<Asset> asset);
 void clear_cache();
-} // namespace assets
+}  // namespace assets
 
 // ===== Field codecs ========================================================
 // FieldCodec<V>::read(json, V&, LoadContext&) and ::write(const V&, DumpContext&).
 
-template <class V, class = void>
-struct FieldCodec;  // no codec: a compile error names the type
+template <class V, class = void> struct FieldCodec;  // no codec: a compile error names the type
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 
 template <class V>
-concept HasFields = requires(FieldList<V>& f) { V::fields(f); };
+concept HasFields = requires(FieldList<V>& f) {
+    V::fields(f);
+};
 
 // Enumerations list their names once: template<> struct EnumNames<Channel> {
 //   static constexpr std::array<std::pair<Channel, const char*>, 5> values{{...}}; };
 // They read from a name or from the number.
-template <class E>
-struct EnumNames;
+template <class E> struct EnumNames;
 
 namespace detail {
 [[noreturn]] void field_error(const std::string& expected, const json& got);
 std::string short_json(const json& j);
-} // namespace detail
+}  // namespace detail
 
-template <>
-struct FieldCodec<bool> {
+template <> struct FieldCodec<bool> {
     static void read(const json& j, bool& v, LoadContext&) {
         if (!j.is_boolean()) detail::field_error("true or false", j);
         v = j.get<bool>();
@@ -123,8 +120,7 @@ struct FieldCodec<bool> {
     static json write(bool v, DumpContext&) { return v; }
 };
 
-template <class V>
-struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
+template <class V> struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
     static void read(const json& j, V& v, LoadContext&) {
         if (!j.is_number_integer()) detail::field_error("an integer", j);
         v = j.get<V>();
@@ -132,8 +128,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
     static json write(V v, DumpContext&) { return v; }
 };
 
-template <class V>
-struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
+template <class V> struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     static void read(const json& j, V& v, LoadContext&) {
         if (!j.is_number()) detail::field_error("a number", j);
         v = j.get<V>();
@@ -141,8 +136,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     static json write(V v, DumpContext&) { return v; }
 };
 
-template <>
-struct FieldCodec<std::string> {
+template <> struct FieldCodec<std::string> {
     static void read(const json& j, std::string& v, LoadContext&) {
         if (!j.is_string()) detail::field_error("a string", j);
         v = j.get<std::string>();
@@ -150,11 +144,11 @@ struct FieldCodec<std::string> {
     static json write(const std::string& v, DumpContext&) { return v; }
 };
 
-template <int N>
-struct VecCodec {
+template <int N> struct VecCodec {
     using V = glm::vec<N, float, glm::defaultp>;
     static void read(const json& j, V& v, LoadContext&) {
-        if (!j.is_array() || j.size() != N) detail::field_error("an array of " + std::to_string(N) + " numbers", j);
+        if (!j.is_array() || j.size() != N)
+            detail::field_error("an array of " + std::to_string(N) + " numbers", j);
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) detail::field_error("an array of " + std::to_string(N) + " numbers", j);
             v[i] = j[i].get<float>();
@@ -166,22 +160,17 @@ struct VecCodec {
         return a;
     }
 };
-template <>
-struct FieldCodec<glm::vec2> : VecCodec<2> {};
-template <>
-struct FieldCodec<glm::vec3> : VecCodec<3> {};
-template <>
-struct FieldCodec<glm::vec4> : VecCodec<4> {};  // also colours: [r, g, b, a] in 0..1
+template <> struct FieldCodec<glm::vec2> : VecCodec<2> {};
+template <> struct FieldCodec<glm::vec3> : VecCodec<3> {};
+template <> struct FieldCodec<glm::vec4> : VecCodec<4> {};  // also colours: [r, g, b, a] in 0..1
 
 // Rotations: Euler degrees [x, y, z] (z, then x, then y).
-template <>
-struct FieldCodec<glm::quat> {
+template <> struct FieldCodec<glm::quat> {
     static void read(const json& j, glm::quat& q, LoadContext& ctx);
     static json write(const glm::quat& q, DumpContext&);
 };
 
-template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const json& j, E& v, LoadContext&) {
         if (j.is_number_integer()) {
             for (auto& [value, name] : EnumNames<E>::values)
@@ -197,7 +186,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 }
         }
         std::string names;
-        for (auto& [value, name] : EnumNames<E>::values) names += (names.empty() ? "" : ", ") + std::string(name);
+        for (auto& [value, name] : EnumNames<E>::values)
+            names += (names.empty() ? "" : ", ") + std::string(name);
         detail::field_error("one of " + names, j);
     }
     static json write(E v, DumpContext&) {
@@ -209,8 +199,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 // References to objects of the same file: a path, or null. A Ref to a
 // component type names the object; its first component of that type is used.
-template <class T>
-struct FieldCodec<Ref<T>> {
+template <class T> struct FieldCodec<Ref<T>> {
     static void read(const json& j, Ref<T>& r, LoadContext& ctx) {
         if (j.is_null()) {
             r = nullptr;
@@ -229,10 +218,8 @@ struct FieldCodec<Ref<T>> {
         });
     }
     static json write(const Ref<T>& r, DumpContext& ctx) {
-        if constexpr (std::is_same_v<T, GameObject>)
-            return ctx.object_ref(r.get());
-        else
-            return ctx.object_ref(r ? &r->game_object() : nullptr);
+        if constexpr (std::is_same_v<T, GameObject>) return ctx.object_ref(r.get());
+        else return ctx.object_ref(r ? &r->game_object() : nullptr);
     }
     static std::string component_name() {
         const ComponentType* t = component_types::of(typeid(T));
@@ -240,8 +227,7 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
-template <>
-struct FieldCodec<TemplateRef> {
+template <> struct FieldCodec<TemplateRef> {
     static void read(const json& j, TemplateRef& t, LoadContext& ctx) {
         if (j.is_null()) {
             t = nullptr;
@@ -254,8 +240,7 @@ struct FieldCodec<TemplateRef> {
 };
 
 // Assets by path; null for none.
-template <class A>
-struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+template <class A> struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
     static void read(const json& j, std::shared_ptr<A>& a, LoadContext&) {
         if (j.is_null()) {
             a = nullptr;
@@ -268,13 +253,10 @@ struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, 
             throw FieldError(e.what());
         }
     }
-    static json write(const std::shared_ptr<A>& a, DumpContext&) {
-        return a ? json(a->path) : json(nullptr);
-    }
+    static json write(const std::shared_ptr<A>& a, DumpContext&) { return a ? json(a->path) : json(nullptr); }
 };
 
-template <class V>
-struct FieldCodec<std::vector<V>> {
+template <class V> struct FieldCodec<std::vector<V>> {
     static void read(const json& j, std::vector<V>& v, LoadContext& ctx) {
         if (!j.is_array()) detail::field_error("an array", j);
         v.clear();
@@ -317,38 +299,36 @@ struct FieldTable {
     json write_all(const void* owner, DumpContext& ctx) const;
 };
 
-template <class T>
-class FieldList {
+template <class T> class FieldList {
 public:
     template <class V, class B>
-        requires std::is_base_of_v<B, T>
-    FieldList& field(const char* name, V B::*member) {
-        table_->fields.push_back(FieldInfo{
-            name,
-            [member](void* o, const json& j, LoadContext& ctx) {
-                FieldCodec<V>::read(j, static_cast<T*>(o)->*member, ctx);
-            },
-            [member](const void* o, DumpContext& ctx) {
-                return FieldCodec<V>::write(static_cast<const T*>(o)->*member, ctx);
-            }});
+    requires std::is_base_of_v<B, T> FieldList& field(const char* name, V B::*member) {
+        table_->fields.push_back(FieldInfo{name,
+                                           [member](void* o, const json& j, LoadContext& ctx) {
+                                               FieldCodec<V>::read(j, static_cast<T*>(o)->*member, ctx);
+                                           },
+                                           [member](const void* o, DumpContext& ctx) {
+                                               return FieldCodec<V>::write(static_cast<const T*>(o)->*member,
+                                                                           ctx);
+                                           }});
         return *this;
     }
     template <class B>
-        requires std::is_base_of_v<B, T>
-    FieldList& method(const char* name, void (B::*fn)()) {
-        if (methods_) (*methods_)[name] = [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); };
+    requires std::is_base_of_v<B, T> FieldList& method(const char* name, void (B::*fn)()) {
+        if (methods_)
+            (*methods_)[name] = [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); };
         return *this;
     }
     template <class B>
-        requires std::is_base_of_v<B, T>
-    FieldList& method(const char* name, void (B::*fn)(const std::string&)) {
-        if (methods_) (*methods_)[name] = [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a); };
+    requires std::is_base_of_v<B, T> FieldList& method(const char* name, void (B::*fn)(const std::string&)) {
+        if (methods_)
+            (*methods_)[name] = [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a); };
         return *this;
     }
     template <class B>
-        requires std::is_base_of_v<B, T>
-    FieldList& method(const char* name, void (B::*fn)(std::string)) {
-        if (methods_) (*methods_)[name] = [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a); };
+    requires std::is_base_of_v<B, T> FieldList& method(const char* name, void (B::*fn)(std::string)) {
+        if (methods_)
+            (*methods_)[name] = [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a); };
         return *this;
     }
 
@@ -361,8 +341,7 @@ private:
 };
 
 // The field table of a record or component type (built once).
-template <class T>
-const FieldTable& field_table() {
+template <class T> const FieldTable& field_table() {
     static const FieldTable table = [] {
         FieldTable t;
         std::map<std::string, ComponentType::Method, std::less<>> unused;
@@ -375,8 +354,7 @@ const FieldTable& field_table() {
 
 // Records (plain structs with `static void fields(FieldList<S>&)`) read from
 // and write to JSON objects.
-template <class S>
-struct FieldCodec<S, std::enable_if_t<HasFields<S> && !std::is_base_of_v<Component, S>>> {
+template <class S> struct FieldCodec<S, std::enable_if_t<HasFields<S> && !std::is_base_of_v<Component, S>>> {
     static void read(const json& j, S& s, LoadContext& ctx) {
         if (!j.is_object()) detail::field_error("an object", j);
         field_table<S>().read_all(&s, j, ctx);
@@ -385,8 +363,7 @@ struct FieldCodec<S, std::enable_if_t<HasFields<S> && !std::is_base_of_v<Compone
 };
 
 // Registers a component type for scene files and engine messages.
-template <class T>
-ComponentType& register_component(const std::string& name) {
+template <class T> ComponentType& register_component(const std::string& name) {
     ComponentType& type =
         component_types::add(name, typeid(T), [] { return std::unique_ptr<Component>(new T()); });
     auto table = std::make_shared<FieldTable>();
@@ -401,4 +378,4 @@ inline const FieldTable* fields_of(const ComponentType& type) {
     return static_cast<const FieldTable*>(type.fields.get());
 }
 
-} // namespace ff
+}  // namespace ff

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 TemplateRef load_template(const std::string& path) {
     const fs::path file = asset_root() / "Resources" / (path + ".json");
-    if (!fs::exists(file)) throw DataError("resource template '" + path + "': no file Resources/" + path + ".json");
+    if (!fs::exists(file))
+        throw DataError("resource template '" + path + "': no file Resources/" + path + ".json");
     return load_template_at(file, path);  // always the Resources copy, even if templates/ has one
 }
 
@@ -34,4 +35,4 @@ std::vector<std::pair<std::string, nlohmann::json>> load_folder(const std::strin
     return out;
 }
 
-} // namespace ff::resources
+}  // namespace ff::resources

@@ -31,4 +31,4 @@ std::vector<std::pair<std::string, nlohmann::json>> load_folder(const std::strin
 // copy of the data from elsewhere use it directly.)
 std::vector<std::filesystem::path> json_files_in(const std::filesystem::path& dir);
 
-} // namespace ff::resources
+}  // namespace ff::resources

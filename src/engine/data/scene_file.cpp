@@ -124,7 +124,7 @@ private:
     struct Pending {
         std::string path;
         std::function<void(GameObject&)> assign;
-        GameObject* object;           // lives until the load ends
+        GameObject* object;            // lives until the load ends
         const std::string* component;  // the registered type's name
         std::string field;
     };
@@ -144,26 +144,33 @@ private:
 
     // The members of one object description, found in a single pass.
     struct ObjectKeys {
-        const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr,
-                   *position = nullptr, *rotation = nullptr, *scale = nullptr,
-                   *components = nullptr, *children = nullptr;
+        const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
+                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
     };
 
     static const json** slot_for(ObjectKeys& k, const std::string& key) {
         switch (key.size()) {
-        case 3: return key == "tag" ? &k.tag : nullptr;
-        case 4: return key == "name" ? &k.name : nullptr;
-        case 5: return key == "layer" ? &k.layer : key == "scale" ? &k.scale : nullptr;
-        case 6: return key == "active" ? &k.active : nullptr;
-        case 8: return key == "position" ? &k.position : key == "rotation" ? &k.rotation
-                     : key == "children" ? &k.children : nullptr;
-        case 10: return key == "components" ? &k.components : nullptr;
-        default: return nullptr;
+            case 3:
+                return key == "tag" ? &k.tag : nullptr;
+            case 4:
+                return key == "name" ? &k.name : nullptr;
+            case 5:
+                return key == "layer" ? &k.layer : key == "scale" ? &k.scale : nullptr;
+            case 6:
+                return key == "active" ? &k.active : nullptr;
+            case 8:
+                return key == "position"   ? &k.position
+                       : key == "rotation" ? &k.rotation
+                       : key == "children" ? &k.children
+                                           : nullptr;
+            case 10:
+                return key == "components" ? &k.components : nullptr;
+            default:
+                return nullptr;
         }
     }
 
-    template <class V>
-    bool read_value(const json* j, const char* key, V& out, const GameObject* go) {
+    template <class V> bool read_value(const json* j, const char* key, V& out, const GameObject* go) {
         if (!j) return false;
         try {
             FieldCodec<V>::read(*j, out, *this);
@@ -175,14 +182,16 @@ private:
 
     GameObject& create_object(const json& o, Transform* parent, bool is_root) {
         if (!o.is_object())
-            fail(parent ? &parent->game_object() : nullptr, "expected an object description, got " + detail::short_json(o));
+            fail(parent ? &parent->game_object() : nullptr,
+                 "expected an object description, got " + detail::short_json(o));
         ObjectKeys k;
         for (auto it = o.begin(); it != o.end(); ++it) {
             const json** slot = slot_for(k, it.key());
             if (!slot)
                 fail(path_under(parent, o.value("name", std::string("?"))),
-                     "unknown key \"" + it.key() + "\" (keys: name, tag, layer, active, "
-                     "position, rotation, scale, components, children)");
+                     "unknown key \"" + it.key() +
+                         "\" (keys: name, tag, layer, active, "
+                         "position, rotation, scale, components, children)");
             *slot = &it.value();
         }
         std::string name = "GameObject";
@@ -240,8 +249,10 @@ private:
         }
         component_ = &type->name;
         try {
-            if (const FieldTable* table = fields_of(*type)) table->read_all(&added, c, *this, {"type", "enabled"});
-            else if (c.size() > (enabled_it != c.end() ? 2u : 1u)) throw FieldError("this type has no fields");
+            if (const FieldTable* table = fields_of(*type))
+                table->read_all(&added, c, *this, {"type", "enabled"});
+            else if (c.size() > (enabled_it != c.end() ? 2u : 1u))
+                throw FieldError("this type has no fields");
         } catch (const FieldError& e) {
             fail(&go, type_name + ": " + e.what());
         }
@@ -267,8 +278,8 @@ private:
     std::string file_;
     std::vector<GameObject*> roots_;
     std::vector<Pending> pending_;
-    GameObject* current_ = nullptr;             // the object being filled in
-    const std::string* component_ = nullptr;    // the component being filled in
+    GameObject* current_ = nullptr;           // the object being filled in
+    const std::string* component_ = nullptr;  // the component being filled in
 };
 
 // ===== Dumping ==============================================================
@@ -349,7 +360,7 @@ private:
     bool live_outside_;
 };
 
-} // namespace
+}  // namespace
 
 // ===== Public API ===========================================================
 
@@ -403,8 +414,9 @@ TemplateRef load_template_file(const std::string& name) {
     const fs::path root = asset_root();
     fs::path file = root / "templates" / (name + ".json");
     if (!fs::exists(file)) file = root / "Resources" / (name + ".json");
-    if (!fs::exists(file)) throw DataError("template '" + name + "': no file templates/" + name +
-                                           ".json or Resources/" + name + ".json under " + root.string());
+    if (!fs::exists(file))
+        throw DataError("template '" + name + "': no file templates/" + name + ".json or Resources/" + name +
+                        ".json under " + root.string());
     return load_template_at(file, name);
 }
 
@@ -414,7 +426,8 @@ SceneList::SceneList(std::filesystem::path dir) : dir_(std::move(dir)) {
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         throw DataError(list_file.string() + ": expected {\"scenes\": [names...]}");
     for (const json& n : doc["scenes"]) {
-        if (!n.is_string()) throw DataError(list_file.string() + ": scenes: expected names, got " + detail::short_json(n));
+        if (!n.is_string())
+            throw DataError(list_file.string() + ": scenes: expected names, got " + detail::short_json(n));
         names_.push_back(n.get<std::string>());
     }
 }
@@ -438,4 +451,4 @@ void install_object_copier() {
     });
 }
 
-} // namespace ff
+}  // namespace ff

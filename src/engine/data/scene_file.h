@@ -68,4 +68,4 @@ private:
 // Installs the live-object copier (World::instantiate of a GameObject).
 void install_object_copier();
 
-} // namespace ff
+}  // namespace ff

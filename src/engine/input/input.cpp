@@ -21,7 +21,8 @@ glm::vec2 Input::joystick() const {
     auto held = [this](int a, int b) { return key_held(a) || key_held(b); };
     const glm::vec2 keys{float(held('d', key::right)) - float(held('a', key::left)),
                          float(held('w', key::up)) - float(held('s', key::down))};
-    const bool any = held('d', key::right) || held('a', key::left) || held('w', key::up) || held('s', key::down);
+    const bool any =
+        held('d', key::right) || held('a', key::left) || held('w', key::up) || held('s', key::down);
     if (!any) return stick_;
     const float length = std::sqrt(keys.x * keys.x + keys.y * keys.y);
     return length > 1 ? keys / length : keys;  // opposite keys held together cancel to (0, 0)
@@ -44,9 +45,7 @@ void Input::pointer_event(glm::vec2 position, bool down) {
     queue_.push_back(Fed{down ? InputKind::Press : InputKind::Release, 0, position, {}});
 }
 
-void Input::set_stick(glm::vec2 value) {
-    stick_ = glm::clamp(value, glm::vec2(-1), glm::vec2(1));
-}
+void Input::set_stick(glm::vec2 value) { stick_ = glm::clamp(value, glm::vec2(-1), glm::vec2(1)); }
 
 void Input::click_named(std::string name) { queue_.push_back(Fed{InputKind::Click, 0, {}, std::move(name)}); }
 
@@ -63,8 +62,7 @@ void Input::input_step() {
     for (const Fed& f : later_) apply(f);
     later_.clear();
 
-    while (script_playing() &&
-           script_.events[script_next_].time <= now - script_start_ + kInputTimeSlack)
+    while (script_playing() && script_.events[script_next_].time <= now - script_start_ + kInputTimeSlack)
         feed_script_line(script_.events[script_next_++]);
 
     for (size_t i = 0; i < queue_.size(); ++i) apply(queue_[i]);
@@ -79,60 +77,72 @@ void Input::input_step() {
 void Input::apply(const Fed& f) {
     const size_t code = static_cast<size_t>(f.key);
     switch (f.kind) {
-    case InputKind::KeyDown:
-        if (held_keys_[code]) return;  // auto-repeat
-        held_keys_[code] = down_keys_[code] = true;
-        record(InputEvent{0, InputKind::KeyDown, f.key, {}, {}});
-        return;
-    case InputKind::KeyUp:
-        if (!held_keys_[code]) return;
-        held_keys_[code] = false;
-        up_keys_[code] = true;
-        record(InputEvent{0, InputKind::KeyUp, f.key, {}, {}});
-        return;
-    case InputKind::Press: {  // the pointer, down
-        const InputKind what = held_ ? InputKind::Drag : InputKind::Press;
-        if (!held_) pressed_ = true;
-        held_ = true;
-        pointer_ = f.position;
-        record(InputEvent{0, what, 0, f.position, {}});
-        return;
-    }
-    case InputKind::Release: {  // the pointer, up
-        const InputKind what = held_ ? InputKind::Release : InputKind::Move;
-        if (held_) released_ = true;
-        held_ = false;
-        pointer_ = f.position;
-        record(InputEvent{0, what, 0, f.position, {}});
-        return;
-    }
-    case InputKind::Click:
-        named_clicks_.push_back(f.name);
-        record(InputEvent{0, InputKind::Click, 0, {}, f.name});
-        return;
-    default:
-        return;
+        case InputKind::KeyDown:
+            if (held_keys_[code]) return;  // auto-repeat
+            held_keys_[code] = down_keys_[code] = true;
+            record(InputEvent{0, InputKind::KeyDown, f.key, {}, {}});
+            return;
+        case InputKind::KeyUp:
+            if (!held_keys_[code]) return;
+            held_keys_[code] = false;
+            up_keys_[code] = true;
+            record(InputEvent{0, InputKind::KeyUp, f.key, {}, {}});
+            return;
+        case InputKind::Press: {  // the pointer, down
+            const InputKind what = held_ ? InputKind::Drag : InputKind::Press;
+            if (!held_) pressed_ = true;
+            held_ = true;
+            pointer_ = f.position;
+            record(InputEvent{0, what, 0, f.position, {}});
+            return;
+        }
+        case InputKind::Release: {  // the pointer, up
+            const InputKind what = held_ ? InputKind::Release : InputKind::Move;
+            if (held_) released_ = true;
+            held_ = false;
+            pointer_ = f.position;
+            record(InputEvent{0, what, 0, f.position, {}});
+            return;
+        }
+        case InputKind::Click:
+            named_clicks_.push_back(f.name);
+            record(InputEvent{0, InputKind::Click, 0, {}, f.name});
+            return;
+        default:
+            return;
     }
 }
 
 void Input::feed_script_line(const InputEvent& e) {
     switch (e.kind) {
-    case InputKind::Stick: set_stick(e.value); return;
-    case InputKind::Key:
-        key_event(e.key, true);
-        next_frame_.push_back(Fed{InputKind::KeyUp, e.key, {}, {}});
-        return;
-    case InputKind::KeyDown: key_event(e.key, true); return;
-    case InputKind::KeyUp: key_event(e.key, false); return;
-    case InputKind::Press:
-    case InputKind::Drag: pointer_event(e.value, true); return;
-    case InputKind::Release:
-    case InputKind::Move: pointer_event(e.value, false); return;
-    case InputKind::Tap:
-        pointer_event(e.value, true);
-        next_frame_.push_back(Fed{InputKind::Release, 0, e.value, {}});
-        return;
-    case InputKind::Click: click_named(e.name); return;
+        case InputKind::Stick:
+            set_stick(e.value);
+            return;
+        case InputKind::Key:
+            key_event(e.key, true);
+            next_frame_.push_back(Fed{InputKind::KeyUp, e.key, {}, {}});
+            return;
+        case InputKind::KeyDown:
+            key_event(e.key, true);
+            return;
+        case InputKind::KeyUp:
+            key_event(e.key, false);
+            return;
+        case InputKind::Press:
+        case InputKind::Drag:
+            pointer_event(e.value, true);
+            return;
+        case InputKind::Release:
+        case InputKind::Move:
+            pointer_event(e.value, false);
+            return;
+        case InputKind::Tap:
+            pointer_event(e.value, true);
+            next_frame_.push_back(Fed{InputKind::Release, 0, e.value, {}});
+            return;
+        case InputKind::Click:
+            click_named(e.name);
+            return;
     }
 }
 
@@ -173,4 +183,4 @@ void Input::record(InputEvent e) {
     recorded_.events.push_back(std::move(e));
 }
 
-} // namespace ff
+}  // namespace ff

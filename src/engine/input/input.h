@@ -46,12 +46,12 @@ public:
     ~Input() override;
 
     // ===== Reading (during a frame) ========================================
-    bool key_down(int code) const;  // went down in this frame
-    bool key_up(int code) const;    // came up in this frame
-    bool key_held(int code) const;  // down now
-    bool pointer_pressed() const { return pressed_; }    // went down in this frame
-    bool pointer_held() const { return held_; }          // down now
-    bool pointer_released() const { return released_; }  // came up in this frame
+    bool key_down(int code) const;                           // went down in this frame
+    bool key_up(int code) const;                             // came up in this frame
+    bool key_held(int code) const;                           // down now
+    bool pointer_pressed() const { return pressed_; }        // went down in this frame
+    bool pointer_held() const { return held_; }              // down now
+    bool pointer_released() const { return released_; }      // came up in this frame
     glm::vec2 pointer_position() const { return pointer_; }  // pixels, top-left origin
     // The movement value game code steers by: each axis -1 .. 1, (0, 0) when
     // released. Keys win over the on-screen stick while any is held.
@@ -123,4 +123,4 @@ private:
     bool record_dirty_ = false;
 };
 
-} // namespace ff
+}  // namespace ff

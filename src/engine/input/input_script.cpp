@@ -51,8 +51,7 @@ std::string_view next_word(std::string_view& s) {
     return w;
 }
 
-template <class F>
-bool parse_number(std::string_view w, F& out) {
+template <class F> bool parse_number(std::string_view w, F& out) {
     if (!w.empty() && w.front() == '+') w.remove_prefix(1);
     auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
     return ec == std::errc() && end == w.data() + w.size() && !w.empty();
@@ -80,7 +79,8 @@ struct LineReader {
         const std::string_view all = rest;
         const int code = key::from_name(next_word(rest));
         if (code < 0 || !rest.empty())
-            fail("a key name (a..z, 0..9, escape, backspace, enter, space, tab, up, down, left, right, f1..f12)",
+            fail("a key name (a..z, 0..9, escape, backspace, enter, space, tab, up, down, left, right, "
+                 "f1..f12)",
                  all);
         return code;
     }
@@ -105,25 +105,26 @@ InputEvent parse_line(std::string_view line, double previous_time) {
                          command);
     LineReader r{rest};
     switch (e.kind) {
-    case InputKind::Stick:
-        e.value = r.pair("stick: two numbers from -1 to 1", -1, 1);
-        break;
-    case InputKind::Key:
-    case InputKind::KeyDown:
-    case InputKind::KeyUp:
-        e.key = r.key_code();
-        break;
-    case InputKind::Press:
-    case InputKind::Drag:
-    case InputKind::Release:
-    case InputKind::Move:
-    case InputKind::Tap:
-        e.value = r.pair((std::string(command) + ": a screen point in pixels (two numbers)").c_str(), -1e7f, 1e7f);
-        break;
-    case InputKind::Click:
-        if (r.rest.empty()) LineReader::fail("click: a button name", r.rest);
-        e.name = std::string(r.rest);
-        break;
+        case InputKind::Stick:
+            e.value = r.pair("stick: two numbers from -1 to 1", -1, 1);
+            break;
+        case InputKind::Key:
+        case InputKind::KeyDown:
+        case InputKind::KeyUp:
+            e.key = r.key_code();
+            break;
+        case InputKind::Press:
+        case InputKind::Drag:
+        case InputKind::Release:
+        case InputKind::Move:
+        case InputKind::Tap:
+            e.value = r.pair((std::string(command) + ": a screen point in pixels (two numbers)").c_str(),
+                             -1e7f, 1e7f);
+            break;
+        case InputKind::Click:
+            if (r.rest.empty()) LineReader::fail("click: a button name", r.rest);
+            e.name = std::string(r.rest);
+            break;
     }
     return e;
 }
@@ -142,7 +143,7 @@ std::string format_time(double t) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 InputScript InputScript::parse(std::string_view text, const std::string& file) {
     InputScript script;
@@ -184,15 +185,15 @@ std::string InputScript::text() const {
 std::string format_input_line(const InputEvent& e) {
     std::string line = format_time(e.time) + " " + std::string(command_name(e.kind));
     switch (e.kind) {
-    case InputKind::Key:
-    case InputKind::KeyDown:
-    case InputKind::KeyUp:
-        return line + " " + key::name(e.key);
-    case InputKind::Click:
-        return line + " " + e.name;
-    default:
-        return line + " " + format_float(e.value.x) + " " + format_float(e.value.y);
+        case InputKind::Key:
+        case InputKind::KeyDown:
+        case InputKind::KeyUp:
+            return line + " " + key::name(e.key);
+        case InputKind::Click:
+            return line + " " + e.name;
+        default:
+            return line + " " + format_float(e.value.x) + " " + format_float(e.value.y);
     }
 }
 
-} // namespace ff
+}  // namespace ff

@@ -34,11 +34,11 @@ enum class InputKind {
 };
 
 struct InputEvent {
-    double time = 0;          // seconds since the script began
+    double time = 0;  // seconds since the script began
     InputKind kind = InputKind::Stick;
-    int key = 0;              // key code (engine/input/key_code.h) of the key kinds
-    glm::vec2 value{0};       // stick axes, or pointer position in pixels
-    std::string name;         // button name of a click
+    int key = 0;         // key code (engine/input/key_code.h) of the key kinds
+    glm::vec2 value{0};  // stick axes, or pointer position in pixels
+    std::string name;    // button name of a click
     bool operator==(const InputEvent&) const = default;
 };
 
@@ -62,4 +62,4 @@ struct InputScript {
 // One line of the file format for an event (no newline).
 std::string format_input_line(const InputEvent& e);
 
-} // namespace ff
+}  // namespace ff

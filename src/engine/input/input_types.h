@@ -4,4 +4,4 @@
 
 namespace ff {
 void register_input_types();
-} // namespace ff
+}  // namespace ff

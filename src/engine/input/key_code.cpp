@@ -20,7 +20,7 @@ constexpr std::array<std::pair<int, std::string_view>, 9> kNamed{{
 }};
 
 bool is_letter_or_digit(int c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-} // namespace
+}  // namespace
 
 int from_name(std::string_view name_text) {
     std::string lower(name_text);
@@ -54,4 +54,4 @@ std::string name(int code) {
     return "code" + std::to_string(code);
 }
 
-} // namespace ff::key
+}  // namespace ff::key

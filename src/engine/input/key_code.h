@@ -35,4 +35,4 @@ int from_name(std::string_view name);
 // The script name of a code (the inverse of from_name).
 std::string name(int code);
 
-} // namespace ff::key
+}  // namespace ff::key

@@ -46,17 +46,17 @@ float NavMeshAgent::remaining_distance() const {
     if (asked_ && (goal_ == Goal::None || glm::distance(destination_, target_) >= kSamePoint))
         return glm::distance(position_, destination_);  // no path yet for this destination
     switch (goal_) {
-    case Goal::None:
-        return 0;
-    case Goal::Arrived:
-    case Goal::Failed:
-        return glm::distance(position_, target_);
-    case Goal::Walking:
-        if (!remaining_known_ && nav_) {
-            remaining_ = nav_->path_length(*this);
-            remaining_known_ = true;
-        }
-        return remaining_;
+        case Goal::None:
+            return 0;
+        case Goal::Arrived:
+        case Goal::Failed:
+            return glm::distance(position_, target_);
+        case Goal::Walking:
+            if (!remaining_known_ && nav_) {
+                remaining_ = nav_->path_length(*this);
+                remaining_known_ = true;
+            }
+            return remaining_;
     }
     return 0;
 }
@@ -77,4 +77,4 @@ void NavMeshAgent::reset_path() {
     if (nav_) nav_->halt(*this);
 }
 
-} // namespace ff
+}  // namespace ff

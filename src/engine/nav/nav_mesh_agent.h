@@ -40,8 +40,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 class NavMeshWorld;
 
 class NavMeshAgent : public Component {
@@ -95,7 +94,7 @@ protected:
 private:
     friend class NavMeshWorld;
     enum class Goal : uint8_t { None, Walking, Arrived, Failed };  // Failed: no way to the target
-    static constexpr float kSamePoint = 1e-3f;  // m: destinations this close are the same
+    static constexpr float kSamePoint = 1e-3f;                     // m: destinations this close are the same
 
     // Crowd parameters as last given to the crowd (changes are pushed once).
     struct Applied {
@@ -104,18 +103,18 @@ private:
         bool operator==(const Applied&) const = default;
     };
 
-    NavMeshWorld* nav_ = nullptr;     // set while joined
-    int crowd_index_ = -1;            // slot in the crowd; -1 when not on a mesh
-    Goal goal_ = Goal::None;          // what the crowd is doing about target_
-    bool asked_ = false;              // set_destination since the last navigation step
-    glm::vec3 requested_{0};          // last point given to set_destination (before snapping)
-    glm::vec3 destination_{0};        // the destination on the mesh
-    glm::vec3 target_{0};             // the destination the crowd walks to or reached
-    glm::vec3 position_{0};           // where the crowd has the agent (as written to the transform)
+    NavMeshWorld* nav_ = nullptr;  // set while joined
+    int crowd_index_ = -1;         // slot in the crowd; -1 when not on a mesh
+    Goal goal_ = Goal::None;       // what the crowd is doing about target_
+    bool asked_ = false;           // set_destination since the last navigation step
+    glm::vec3 requested_{0};       // last point given to set_destination (before snapping)
+    glm::vec3 destination_{0};     // the destination on the mesh
+    glm::vec3 target_{0};          // the destination the crowd walks to or reached
+    glm::vec3 position_{0};        // where the crowd has the agent (as written to the transform)
     glm::vec3 velocity_{0};
     mutable float remaining_ = 0;          // along the path, when remaining_known_
     mutable bool remaining_known_ = true;  // false: the path's end is beyond the crowd's look-ahead
     Applied applied_;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -61,8 +61,7 @@ void add_box(Mesh& mesh, const NavBox& box) {
             if (glm::dot(n, n) < 1e-12f) continue;
             if (glm::dot(n, out) >= 0)
                 mesh.tris.insert(mesh.tris.end(), {base + t[0], base + t[1], base + t[2]});
-            else
-                mesh.tris.insert(mesh.tris.end(), {base + t[0], base + t[2], base + t[1]});
+            else mesh.tris.insert(mesh.tris.end(), {base + t[0], base + t[2], base + t[1]});
         }
     }
 }
@@ -71,7 +70,8 @@ void add_box(Mesh& mesh, const NavBox& box) {
 std::vector<float> footprint(const std::array<glm::vec3, 8>& c, float y) {
     std::array<glm::vec2, 8> p;
     for (int i = 0; i < 8; ++i) p[i] = {c[i].x, c[i].z};
-    std::sort(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(p.begin(), p.end(),
+              [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     auto turn = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
@@ -80,7 +80,8 @@ std::vector<float> footprint(const std::array<glm::vec3, 8>& c, float y) {
         const size_t start = hull.size();
         for (int k = 0; k < 8; ++k) {
             const glm::vec2 q = pass == 0 ? p[k] : p[7 - k];
-            while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), q) <= 0) hull.pop_back();
+            while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), q) <= 0)
+                hull.pop_back();
             hull.push_back(q);
         }
         hull.pop_back();  // the last point starts the other half
@@ -105,8 +106,7 @@ protected:
     }
 };
 
-template <class T, void (*Free)(T*)>
-struct Freer {
+template <class T, void (*Free)(T*)> struct Freer {
     void operator()(T* p) const { Free(p); }
 };
 using Heightfield = std::unique_ptr<rcHeightfield, Freer<rcHeightfield, rcFreeHeightField>>;
@@ -117,7 +117,7 @@ using PolyMesh = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
 using PolyMeshDetail = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
 constexpr unsigned short kWalkFlag = 1;  // every polygon: the query filters pass it
-constexpr int kMaxGridSide = 4096;        // cells; a larger ground needs a coarser cell_size
+constexpr int kMaxGridSide = 4096;       // cells; a larger ground needs a coarser cell_size
 
 rcConfig make_config(const NavSettings& s) {
     rcConfig cfg;
@@ -144,7 +144,7 @@ NavMeshData fail(std::string why) {
     return d;
 }
 
-} // namespace
+}  // namespace
 
 NavMeshData build_nav_mesh_data(const NavBuildInput& input, const NavSettings& settings) {
     Mesh mesh;
@@ -164,7 +164,8 @@ NavMeshData build_nav_mesh_data(const NavBuildInput& input, const NavSettings& s
 
     // Voxelise the ground; keep the walkable tops with room above them.
     Heightfield solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("out of memory for the height field");
     std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, mesh.verts.data(), nverts, mesh.tris.data(), ntris,
@@ -192,7 +193,8 @@ NavMeshData build_nav_mesh_data(const NavBuildInput& input, const NavSettings& s
         rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(outline.size() / 3),
                              lo - settings.agent_height, hi, RC_NULL_AREA, *chf);
     }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("could not erode the walkable area");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return fail("could not erode the walkable area");
 
     if (!rcBuildDistanceField(&ctx, *chf)) return fail("could not build the distance field");
     if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
@@ -204,7 +206,8 @@ NavMeshData build_nav_mesh_data(const NavBuildInput& input, const NavSettings& s
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
         return fail("could not build polygons");
     PolyMeshDetail dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return fail("could not build the height detail");
     if (pmesh->npolys == 0) return fail("nothing walkable is left after the agent radius and obstacles");
     if (pmesh->nverts >= 0xffff) return fail("too many vertices for one tile; raise cell_size");
@@ -251,4 +254,4 @@ NavMeshData build_nav_mesh_data(const NavBuildInput& input, const NavSettings& s
     return out;
 }
 
-} // namespace ff
+}  // namespace ff

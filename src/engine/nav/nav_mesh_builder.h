@@ -25,9 +25,9 @@ struct NavBuildInput {
 struct NavMeshData {
     std::vector<unsigned char> tile;  // Detour tile data; empty when the build failed
     int polygons = 0;
-    std::string error;                // why `tile` is empty
+    std::string error;  // why `tile` is empty
 };
 
 NavMeshData build_nav_mesh_data(const NavBuildInput& input, const NavSettings& settings);
 
-} // namespace ff
+}  // namespace ff

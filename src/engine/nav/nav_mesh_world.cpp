@@ -37,7 +37,7 @@ constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBST
 
 const float* ptr(const glm::vec3& v) { return &v.x; }
 glm::vec3 vec(const float* p) { return {p[0], p[1], p[2]}; }
-} // namespace
+}  // namespace
 
 // ===== Backend =============================================================
 
@@ -137,7 +137,7 @@ glm::quat turn_towards(glm::quat from, glm::vec3 velocity, float max_degrees) {
     if (angle <= max_degrees || angle < 1e-4f) return to;
     return glm::normalize(glm::slerp(from, to, max_degrees / angle));
 }
-} // namespace
+}  // namespace
 
 // ===== Life ================================================================
 
@@ -261,7 +261,8 @@ void NavMeshWorld::grow_crowd() {
         const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
         a.crowd_index_ = b.crowd->addAgent(ptr(a.position_), &params);
         if (a.crowd_index_ < 0) continue;
-        a.applied_ = {params.radius, params.height, params.maxAcceleration, params.maxSpeed, params.updateFlags};
+        a.applied_ = {params.radius, params.height, params.maxAcceleration, params.maxSpeed,
+                      params.updateFlags};
         dtVcopy(b.crowd->getEditableAgent(a.crowd_index_)->vel, ptr(k.velocity));
         if (a.goal_ == NavMeshAgent::Goal::Walking) {
             glm::vec3 at;
@@ -360,7 +361,8 @@ void NavMeshWorld::apply_requests(NavMeshAgent& a) {
     }
     // An arrived agent holds its place: pushed off it, once at rest, it walks back.
     if (a.goal_ == Goal::Arrived && a.velocity_ == glm::vec3(0) &&
-        glm::distance(a.position_, a.target_) > std::max(a.stopping_distance, kArrivalTolerance) + kRejoinSlack)
+        glm::distance(a.position_, a.target_) >
+            std::max(a.stopping_distance, kArrivalTolerance) + kRejoinSlack)
         a.asked_ = true;
     if (a.asked_) start_walk(a);
     sync_params(a);
@@ -370,14 +372,16 @@ void NavMeshWorld::start_walk(NavMeshAgent& a) {
     using Goal = NavMeshAgent::Goal;
     a.asked_ = false;
     const float stop = std::max(a.stopping_distance, kArrivalTolerance);
-    const bool same = a.goal_ != Goal::None && glm::distance(a.destination_, a.target_) < NavMeshAgent::kSamePoint;
+    const bool same =
+        a.goal_ != Goal::None && glm::distance(a.destination_, a.target_) < NavMeshAgent::kSamePoint;
     if (same && a.goal_ == Goal::Walking) return;
     if (same && glm::distance(a.position_, a.target_) <= stop + kRejoinSlack) return;  // still there
     a.target_ = a.destination_;
     a.remaining_ = glm::distance(a.position_, a.target_);
     a.remaining_known_ = true;
     glm::vec3 on_mesh;
-    const dtPolyRef ref = a.remaining_ <= stop ? 0 : backend_->find_poly(a.target_, on_mesh, settings.agent_height);
+    const dtPolyRef ref =
+        a.remaining_ <= stop ? 0 : backend_->find_poly(a.target_, on_mesh, settings.agent_height);
     if (!ref || !backend_->crowd->requestMoveTarget(a.crowd_index_, ref, ptr(on_mesh))) {
         a.goal_ = a.remaining_ <= stop ? Goal::Arrived : Goal::Failed;  // no path, no movement
         halt(a);
@@ -392,7 +396,8 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
     const dtCrowdAgent* ag = b.crowd->getAgent(a.crowd_index_);
     const bool crowded = ag->nneis > 0 || ag->boundary.getSegmentCount() > 0;
     const bool straighten = (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
-    const dtCrowdAgentParams p = crowd_params(a, max_speed_of(a), flags_of(a, remaining, crowded, straighten));
+    const dtCrowdAgentParams p =
+        crowd_params(a, max_speed_of(a), flags_of(a, remaining, crowded, straighten));
     const NavMeshAgent::Applied wanted{p.radius, p.height, p.maxAcceleration, p.maxSpeed, p.updateFlags};
     if (wanted == a.applied_) return;
     backend_->crowd->updateAgentParameters(a.crowd_index_, &p);
@@ -421,7 +426,8 @@ void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
                 d += glm::distance(from, c);
                 from = c;
             }
-            const bool end_seen = ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            const bool end_seen =
+                ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
             if (ag->ncorners == 0) d = glm::distance(a.position_, vec(ag->corridor.getTarget()));
             // While the full path is still being searched, the corridor ends short of the target.
             if (ag->targetState != DT_CROWDAGENT_TARGET_VALID)
@@ -473,4 +479,4 @@ float NavMeshWorld::path_length(const NavMeshAgent& a) const {
     return d;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -65,8 +65,8 @@ private:
     void join(NavMeshAgent& agent);
     void leave(NavMeshAgent& agent);
     void place(NavMeshAgent& agent, glm::vec3 position);  // into the crowd at the nearest mesh point
-    void halt(NavMeshAgent& agent);                        // drop the crowd's target; brake
-    float path_length(const NavMeshAgent& agent) const;    // remaining, walking the whole path
+    void halt(NavMeshAgent& agent);                       // drop the crowd's target; brake
+    float path_length(const NavMeshAgent& agent) const;   // remaining, walking the whole path
 
     void apply_requests(NavMeshAgent& agent);
     void start_walk(NavMeshAgent& agent);
@@ -79,4 +79,4 @@ private:
     std::vector<NavMeshAgent*> agents_;  // enabled agents, in joining order
 };
 
-} // namespace ff
+}  // namespace ff

@@ -10,4 +10,4 @@ void NavObstacle::fields(FieldList<NavObstacle>& f) { f.field("size", &NavObstac
 
 void NavObstacle::on_enable() { world().system<NavMeshWorld>(); }
 
-} // namespace ff
+}  // namespace ff

@@ -11,8 +11,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 
 class NavObstacle : public Component {
 public:
@@ -24,4 +23,4 @@ protected:
     void on_enable() override;
 };
 
-} // namespace ff
+}  // namespace ff

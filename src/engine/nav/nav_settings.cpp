@@ -51,7 +51,7 @@ void check_ranges(const NavSettings& s) {
         throw FieldError("field verts_per_poly: expected an integer in 3..6");
     if (s.crowd_capacity < 1) throw FieldError("field crowd_capacity: expected 1 or more");
 }
-} // namespace
+}  // namespace
 
 NavSettings load_nav_settings(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -73,4 +73,4 @@ NavSettings load_nav_settings(const std::filesystem::path& file) {
 
 std::filesystem::path nav_settings_file() { return asset_root() / "settings" / "navigation.json"; }
 
-} // namespace ff
+}  // namespace ff

@@ -11,8 +11,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 
 struct NavSettings {
     // --- The agent the mesh is made for ------------------------------------
@@ -26,11 +25,11 @@ struct NavSettings {
     float cell_height = 0.1f;  // metres per cell upwards
 
     // --- Polygons -------------------------------------------------------------
-    float region_min_size = 8.0f;      // cells (side of a square): smaller islands are dropped
-    float region_merge_size = 20.0f;   // cells (side of a square): smaller regions merge
-    float edge_max_length = 12.0f;     // metres; longest polygon edge along a border
-    float edge_max_error = 1.3f;       // cells; how far a simplified border may stray
-    int verts_per_poly = 6;            // 3..6
+    float region_min_size = 8.0f;          // cells (side of a square): smaller islands are dropped
+    float region_merge_size = 20.0f;       // cells (side of a square): smaller regions merge
+    float edge_max_length = 12.0f;         // metres; longest polygon edge along a border
+    float edge_max_error = 1.3f;           // cells; how far a simplified border may stray
+    int verts_per_poly = 6;                // 3..6
     float detail_sample_distance = 6.0f;   // cells; < 0.9 keeps only polygon corners
     float detail_sample_max_error = 1.0f;  // cells of height
 
@@ -47,4 +46,4 @@ NavSettings load_nav_settings(const std::filesystem::path& file);
 // The game's settings file: <asset root>/settings/navigation.json.
 std::filesystem::path nav_settings_file();
 
-} // namespace ff
+}  // namespace ff

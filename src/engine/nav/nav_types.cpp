@@ -13,4 +13,4 @@ void register_nav_types() {
     register_component<NavMeshAgent>("NavMeshAgent");
 }
 
-} // namespace ff
+}  // namespace ff

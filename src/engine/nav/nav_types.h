@@ -7,4 +7,4 @@ namespace ff {
 
 void register_nav_types();
 
-} // namespace ff
+}  // namespace ff

@@ -12,4 +12,4 @@ void NavWalkable::fields(FieldList<NavWalkable>& f) { f.field("size", &NavWalkab
 // scene that has ground but no agent yet.
 void NavWalkable::on_enable() { world().system<NavMeshWorld>(); }
 
-} // namespace ff
+}  // namespace ff

@@ -12,8 +12,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 
 class NavWalkable : public Component {
 public:
@@ -25,4 +24,4 @@ protected:
     void on_enable() override;
 };
 
-} // namespace ff
+}  // namespace ff

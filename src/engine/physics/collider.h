@@ -22,8 +22,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 class PhysicsWorld;
 class Rigidbody;
 
@@ -92,4 +91,4 @@ public:
     static void fields(FieldList<MeshCollider>& f);
 };
 
-} // namespace ff
+}  // namespace ff

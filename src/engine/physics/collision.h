@@ -19,9 +19,9 @@ enum class QueryTriggers { Collide, Ignore };
 
 // One point of a solid contact, in world space.
 struct ContactPoint {
-    glm::vec3 point{0};   // metres: midway between the two surfaces
-    glm::vec3 normal{0};  // unit: from the other collider towards the receiver's
-    float separation = 0; // metres; negative while the shapes overlap
+    glm::vec3 point{0};    // metres: midway between the two surfaces
+    glm::vec3 normal{0};   // unit: from the other collider towards the receiver's
+    float separation = 0;  // metres; negative while the shapes overlap
 };
 
 // Handed to Behaviour::on_collision_enter of each side of a new solid contact.
@@ -51,4 +51,4 @@ struct RaycastHit {
     Rigidbody* rigidbody() const;  // the collider's body, or nullptr
 };
 
-} // namespace ff
+}  // namespace ff

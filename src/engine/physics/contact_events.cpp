@@ -29,11 +29,12 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
     const int j = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex();
     const Slot& a = impl.slots[static_cast<size_t>(i)];
     const Slot& b = impl.slots[static_cast<size_t>(j)];
-    const bool pushed = !a.trigger && !b.trigger && (a.mode == SlotMode::Dynamic || b.mode == SlotMode::Dynamic);
+    const bool pushed =
+        !a.trigger && !b.trigger && (a.mode == SlotMode::Dynamic || b.mode == SlotMode::Dynamic);
     if (pushed) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     else impl.test_own_pair(i, j);
 }
-} // namespace
+}  // namespace
 
 ContactDispatcher::ContactDispatcher(btCollisionConfiguration& config, PhysicsWorld::Impl& owner)
     : btCollisionDispatcher(&config), impl(owner) {
@@ -49,21 +50,22 @@ void PhysicsWorld::Impl::test_own_pair(int a, int b) {
     const Slot& shi = slots[static_cast<size_t>(hi)];
     TouchingPair p{slo.serial, shi.serial, lo, hi, slo.token, shi.token, slo.trigger || shi.trigger, -1, {}};
     const bool was = std::binary_search(touching.begin(), touching.end(), p, key_less);
-    const auto c = physics_detail::shape_contact(items[static_cast<size_t>(lo)].shape,
-                                                 items[static_cast<size_t>(hi)].shape,
-                                                 was ? kKeepDistance : kEnterSlop);
+    const auto c =
+        physics_detail::shape_contact(items[static_cast<size_t>(lo)].shape,
+                                      items[static_cast<size_t>(hi)].shape, was ? kKeepDistance : kEnterSlop);
     if (!c) return;
     p.own = {c->point, c->normal, c->separation};
     own_touches.push_back(p);
 }
 
 bool PhysicsWorld::Impl::alive(int slot, uint64_t token) const {
-    return slot >= 0 && static_cast<size_t>(slot) < slots.size() && slots[static_cast<size_t>(slot)].collider &&
-           slots[static_cast<size_t>(slot)].token == token;
+    return slot >= 0 && static_cast<size_t>(slot) < slots.size() &&
+           slots[static_cast<size_t>(slot)].collider && slots[static_cast<size_t>(slot)].token == token;
 }
 
 void PhysicsWorld::Impl::forget_pairs_of(uint64_t serial) {
-    std::erase_if(touching, [serial](const TouchingPair& p) { return p.lo_serial == serial || p.hi_serial == serial; });
+    std::erase_if(touching,
+                  [serial](const TouchingPair& p) { return p.lo_serial == serial || p.hi_serial == serial; });
 }
 
 glm::vec3 PhysicsWorld::Impl::velocity_of(int slot) const {
@@ -90,10 +92,15 @@ void PhysicsWorld::Impl::find_contacts() {
         const Slot& sb = slots[static_cast<size_t>(b)];
         if (!sa.collider || !sb.collider) continue;
         const bool a_first = sa.serial < sb.serial;
-        TouchingPair p{a_first ? sa.serial : sb.serial, a_first ? sb.serial : sa.serial,
-                       a_first ? a : b, a_first ? b : a,
-                       a_first ? sa.token : sb.token, a_first ? sb.token : sa.token,
-                       sa.trigger || sb.trigger, k, {}};
+        TouchingPair p{a_first ? sa.serial : sb.serial,
+                       a_first ? sb.serial : sa.serial,
+                       a_first ? a : b,
+                       a_first ? b : a,
+                       a_first ? sa.token : sb.token,
+                       a_first ? sb.token : sa.token,
+                       sa.trigger || sb.trigger,
+                       k,
+                       {}};
         if (!std::binary_search(touching.begin(), touching.end(), p, key_less)) {
             float nearest = m->getContactPoint(0).getDistance();
             for (int j = 1; j < points; ++j) nearest = std::min(nearest, m->getContactPoint(j).getDistance());
@@ -183,7 +190,7 @@ void send_to_side(PhysicsWorld::Impl& impl, int self, uint64_t self_token, int o
         }
     }
 }
-} // namespace
+}  // namespace
 
 void PhysicsWorld::Impl::send_events() {
     // Index loops over lists that no callback can change (only a step refills them).
@@ -213,4 +220,4 @@ void PhysicsWorld::Impl::send_events() {
     }
 }
 
-} // namespace ff
+}  // namespace ff

@@ -58,4 +58,4 @@ json FieldCodec<LayerMask>::write(const LayerMask& m, DumpContext&) {
     return names;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -25,9 +25,7 @@ struct LayerMask {
     static constexpr LayerMask all() { return {0xffffffffu}; }
     static constexpr LayerMask none() { return {0}; }
     // One layer; a number outside 0..31 gives the empty mask.
-    static constexpr LayerMask of(int layer) {
-        return {layer >= 0 && layer < 32 ? 1u << layer : 0u};
-    }
+    static constexpr LayerMask of(int layer) { return {layer >= 0 && layer < 32 ? 1u << layer : 0u}; }
     // The layers named in the project settings. Throws DataError naming the
     // first unknown name (a misspelt layer is a mistake to fix, not to skip).
     static LayerMask from_names(std::initializer_list<std::string_view> names);
@@ -47,10 +45,9 @@ std::string layer_to_name(int layer);
 
 // Data-file form of a mask (see the top of this file). Names are looked up in
 // the project settings when the file loads.
-template <>
-struct FieldCodec<LayerMask> {
+template <> struct FieldCodec<LayerMask> {
     static void read(const json& j, LayerMask& m, LoadContext&);
     static json write(const LayerMask& m, DumpContext&);
 };
 
-} // namespace ff
+}  // namespace ff

@@ -16,10 +16,10 @@
 // that re-adding causes no spurious enter or exit.
 
 #include "engine/core/world.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/query_grid.h"
 #include "engine/physics/query_shapes.h"
-#include "engine/physics/physics_settings.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -103,7 +103,10 @@ struct PhysicsWorld::Impl {
     void reattach(int slot);
     void bind(int slot);    // creates and adds the Bullet object for the slot's mode
     void unbind(int slot);  // removes and frees it
-    void rebind(int slot) { unbind(slot); bind(slot); }
+    void rebind(int slot) {
+        unbind(slot);
+        bind(slot);
+    }
     void rebind_all();
     void update_item(int slot, const Pose& pose);  // the slot's entry in the query index
 
@@ -160,4 +163,4 @@ struct PhysicsWorld::Impl {
     bool layers_dirty = false;  // the matrix changed: rebind everything
 };
 
-} // namespace ff
+}  // namespace ff

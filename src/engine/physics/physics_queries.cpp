@@ -9,8 +9,9 @@
 
 namespace ff {
 
-std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                                      LayerMask mask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec3 direction,
+                                                      float max_distance, LayerMask mask,
+                                                      QueryTriggers triggers) {
     const float length = glm::length(direction);
     if (!(length > 0) || !std::isfinite(length) || !(max_distance >= 0) || mask.empty() || live_slots == 0)
         return std::nullopt;
@@ -19,7 +20,8 @@ std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec
         grid_dirty = false;
     }
     const glm::vec3 dir = direction / length;
-    const auto found = grid.raycast(items, origin, dir, max_distance, mask, triggers == QueryTriggers::Collide);
+    const auto found =
+        grid.raycast(items, origin, dir, max_distance, mask, triggers == QueryTriggers::Collide);
     if (found.slot < 0) return std::nullopt;
     RaycastHit hit;
     hit.collider = slots[static_cast<size_t>(found.slot)].collider;
@@ -29,8 +31,8 @@ std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec
     return hit;
 }
 
-void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
-                                        std::vector<Collider*>& out) {
+void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, LayerMask mask,
+                                        QueryTriggers triggers, std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0) || mask.empty() || live_slots == 0) return;
     if (grid_dirty) {
@@ -40,4 +42,4 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, LayerMas
     grid.overlap_sphere(items, center, radius, mask, triggers == QueryTriggers::Collide, out);
 }
 
-} // namespace ff
+}  // namespace ff

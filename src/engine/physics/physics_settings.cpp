@@ -47,10 +47,13 @@ public:
     explicit SettingsReader(const std::string& file) : file_(file) {}
 
     PhysicsSettings read(const json& j) {
-        if (!j.is_object()) throw DataError(file_ + ": expected an object of settings (keys: layers, ignore_collisions, gravity)");
+        if (!j.is_object())
+            throw DataError(file_ +
+                            ": expected an object of settings (keys: layers, ignore_collisions, gravity)");
         for (auto it = j.begin(); it != j.end(); ++it)
             if (it.key() != "layers" && it.key() != "ignore_collisions" && it.key() != "gravity")
-                throw DataError(file_ + ": unknown key \"" + it.key() + "\" (keys: layers, ignore_collisions, gravity)");
+                throw DataError(file_ + ": unknown key \"" + it.key() +
+                                "\" (keys: layers, ignore_collisions, gravity)");
         PhysicsSettings s;
         if (auto it = j.find("layers"); it != j.end()) read_layers(*it, s);
         if (auto it = j.find("ignore_collisions"); it != j.end()) read_ignored(*it, s);
@@ -91,7 +94,8 @@ private:
             if (layer < 0) fail(field, "expected a layer named under \"layers\"", v);
             return layer;
         }
-        if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() < kLayerCount) return v.get<int>();
+        if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() < kLayerCount)
+            return v.get<int>();
         fail(field, "expected a layer name or an integer 0..31", v);
     }
 
@@ -114,7 +118,7 @@ std::optional<PhysicsSettings>& project_settings() {
     static std::optional<PhysicsSettings> settings;
     return settings;
 }
-} // namespace
+}  // namespace
 
 PhysicsSettings parse_physics_settings(std::string_view text, const std::string& file) {
     json j;
@@ -143,7 +147,8 @@ const PhysicsSettings& physics_settings() {
         if (std::filesystem::exists(file)) {
             s = load_physics_settings(file);
         } else {
-            log::warning("physics: no " + file.string() + "; layer 0 is \"Default\" and every layer collides");
+            log::warning("physics: no " + file.string() +
+                         "; layer 0 is \"Default\" and every layer collides");
             s = PhysicsSettings{};
         }
     }
@@ -152,4 +157,4 @@ const PhysicsSettings& physics_settings() {
 
 void set_physics_settings(const PhysicsSettings& settings) { project_settings() = settings; }
 
-} // namespace ff
+}  // namespace ff

@@ -54,4 +54,4 @@ const PhysicsSettings& physics_settings();
 // Replaces the project settings for the rest of the run (tests, tools).
 void set_physics_settings(const PhysicsSettings& settings);
 
-} // namespace ff
+}  // namespace ff

@@ -6,14 +6,15 @@
 
 namespace ff {
 
-template <>
-struct EnumNames<Axis> {
+template <> struct EnumNames<Axis> {
     static constexpr std::array<std::pair<Axis, const char*>, 3> values{
         {{Axis::X, "X"}, {Axis::Y, "Y"}, {Axis::Z, "Z"}}};
 };
 
 void BoxCollider::fields(FieldList<BoxCollider>& f) {
-    f.field("is_trigger", &Collider::is_trigger).field("center", &Collider::center).field("size", &BoxCollider::size);
+    f.field("is_trigger", &Collider::is_trigger)
+        .field("center", &Collider::center)
+        .field("size", &BoxCollider::size);
 }
 
 void SphereCollider::fields(FieldList<SphereCollider>& f) {
@@ -31,7 +32,9 @@ void CapsuleCollider::fields(FieldList<CapsuleCollider>& f) {
 }
 
 void MeshCollider::fields(FieldList<MeshCollider>& f) {
-    f.field("is_trigger", &Collider::is_trigger).field("center", &Collider::center).field("size", &MeshCollider::size);
+    f.field("is_trigger", &Collider::is_trigger)
+        .field("center", &Collider::center)
+        .field("size", &MeshCollider::size);
 }
 
 void Rigidbody::fields(FieldList<Rigidbody>& f) {
@@ -51,4 +54,4 @@ void register_physics_types() {
     register_component<Rigidbody>("Rigidbody");
 }
 
-} // namespace ff
+}  // namespace ff

@@ -8,4 +8,4 @@ namespace ff {
 
 void register_physics_types();
 
-} // namespace ff
+}  // namespace ff

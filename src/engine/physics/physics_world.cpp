@@ -28,7 +28,7 @@ btTransform shape_transform(const Pose& p, const ShapeDims& d) {
 }
 
 uint64_t next_collider_serial = 0;
-} // namespace
+}  // namespace
 
 // ===== Components ==========================================================
 
@@ -171,7 +171,7 @@ public:
 private:
     const PhysicsWorld::Impl& impl_;
 };
-} // namespace
+}  // namespace
 
 PhysicsWorld::Impl::Impl(World& w, const PhysicsSettings& s)
     : world(w), settings(s), dispatcher(config, *this), dynamics(&dispatcher, &broadphase, &solver, &config) {
@@ -228,7 +228,9 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     s.trigger = c.is_trigger;
     c.slot_ = i;
     order.insert(std::lower_bound(order.begin(), order.end(), s.serial,
-                                  [this](int slot, uint64_t serial) { return slots[static_cast<size_t>(slot)].serial < serial; }),
+                                  [this](int slot, uint64_t serial) {
+                                      return slots[static_cast<size_t>(slot)].serial < serial;
+                                  }),
                  i);
     s.body = find_body(c);
     bind(i);
@@ -306,7 +308,8 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb, bool world_teardown) {
 int PhysicsWorld::Impl::find_body(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->game_object().components())
-            if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && rb->record_ >= 0) return rb->record_;
+            if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && rb->record_ >= 0)
+                return rb->record_;
     return -1;
 }
 
@@ -355,16 +358,20 @@ void PhysicsWorld::Impl::bind(int i) {
     Slot& s = slots[static_cast<size_t>(i)];
     const ShapeDims& d = s.dims;
     switch (d.kind) {
-    case physics_detail::ShapeKind::Box: s.shape = std::make_unique<btBoxShape>(to_bt(d.half_extents)); break;
-    case physics_detail::ShapeKind::Sphere: s.shape = std::make_unique<btSphereShape>(d.radius); break;
-    case physics_detail::ShapeKind::Capsule:
-        if (d.axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(d.radius, 2 * d.half_segment);
-        else if (d.axis == 2) s.shape = std::make_unique<btCapsuleShapeZ>(d.radius, 2 * d.half_segment);
-        else s.shape = std::make_unique<btCapsuleShape>(d.radius, 2 * d.half_segment);
-        break;
+        case physics_detail::ShapeKind::Box:
+            s.shape = std::make_unique<btBoxShape>(to_bt(d.half_extents));
+            break;
+        case physics_detail::ShapeKind::Sphere:
+            s.shape = std::make_unique<btSphereShape>(d.radius);
+            break;
+        case physics_detail::ShapeKind::Capsule:
+            if (d.axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(d.radius, 2 * d.half_segment);
+            else if (d.axis == 2) s.shape = std::make_unique<btCapsuleShapeZ>(d.radius, 2 * d.half_segment);
+            else s.shape = std::make_unique<btCapsuleShape>(d.radius, 2 * d.half_segment);
+            break;
     }
     const btTransform pose = shape_transform(s.pose, d);
-    s.mode = s.body < 0 ? SlotMode::Static
+    s.mode = s.body < 0                                         ? SlotMode::Static
              : bodies[static_cast<size_t>(s.body)].primary == i ? SlotMode::Dynamic
                                                                 : SlotMode::Follower;
     if (s.mode == SlotMode::Dynamic) {
@@ -402,7 +409,8 @@ void PhysicsWorld::Impl::bind(int i) {
         // Fixed scenery sleeps (Bullet then skips its bounds each step); a pair
         // always has a body part, which never sleeps.
         object->setActivationState(s.mode == SlotMode::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
-        dynamics.addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        dynamics.addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter,
+                                    btBroadphaseProxy::AllFilter);
         s.object = std::move(object);
     }
     update_item(i, s.query_pose);
@@ -548,4 +556,4 @@ void PhysicsWorld::Impl::step(float dt) {
     send_events();
 }
 
-} // namespace ff
+}  // namespace ff

@@ -57,14 +57,12 @@ public:
     // `origin` along `direction` (any length but 0) meets within
     // `max_distance` metres (infinity allowed) on the layers of `mask`. A
     // collider that contains the origin is not hit.
-    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
-                                      float max_distance = kInfinity,
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance = kInfinity,
                                       LayerMask mask = LayerMask::all(),
                                       QueryTriggers triggers = QueryTriggers::Collide);
     // Every collider on the layers of `mask` that touches the sphere (surface
     // contact counts), in creation order.
-    std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
-                                          LayerMask mask = LayerMask::all(),
+    std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius, LayerMask mask = LayerMask::all(),
                                           QueryTriggers triggers = QueryTriggers::Collide);
     // The same into `out` (cleared first), allocating nothing once `out` is large enough.
     void overlap_sphere(glm::vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out,
@@ -107,4 +105,4 @@ std::vector<Collider*> overlap_sphere(World& world, glm::vec3 center, float radi
                                       LayerMask mask = LayerMask::all(),
                                       QueryTriggers triggers = QueryTriggers::Collide);
 
-} // namespace ff
+}  // namespace ff

@@ -11,8 +11,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Calls fn(layer) for every layer set in `bits`.
-template <class F>
-void each_layer(uint32_t bits, F&& fn) {
+template <class F> void each_layer(uint32_t bits, F&& fn) {
     while (bits) {
         fn(std::countr_zero(bits));
         bits &= bits - 1;
@@ -21,22 +20,29 @@ void each_layer(uint32_t bits, F&& fn) {
 
 float bounding_radius(const WorldShape& s) {
     switch (s.kind) {
-    case ShapeKind::Sphere: return s.radius;
-    case ShapeKind::Capsule: return glm::length(s.half_segment) + s.radius;
-    case ShapeKind::Box: return glm::length(s.half_extents);
+        case ShapeKind::Sphere:
+            return s.radius;
+        case ShapeKind::Capsule:
+            return glm::length(s.half_segment) + s.radius;
+        case ShapeKind::Box:
+            return glm::length(s.half_extents);
     }
     return 0;
 }
-} // namespace
+}  // namespace
 
 void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi) {
     glm::vec3 half(0);
     switch (s.kind) {
-    case ShapeKind::Box:
-        for (int i = 0; i < 3; ++i) half += glm::abs(s.axes[i]) * s.half_extents[i];
-        break;
-    case ShapeKind::Sphere: half = glm::vec3(s.radius); break;
-    case ShapeKind::Capsule: half = glm::abs(s.half_segment) + glm::vec3(s.radius); break;
+        case ShapeKind::Box:
+            for (int i = 0; i < 3; ++i) half += glm::abs(s.axes[i]) * s.half_extents[i];
+            break;
+        case ShapeKind::Sphere:
+            half = glm::vec3(s.radius);
+            break;
+        case ShapeKind::Capsule:
+            half = glm::abs(s.half_segment) + glm::vec3(s.radius);
+            break;
     }
     lo = s.center - half;
     hi = s.center + half;
@@ -66,8 +72,9 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
             lo_ = glm::min(lo_, it.lo);
             hi_ = glm::max(hi_, it.hi);
         }
-        const Entry e{it.shape.center, bounding_radius(it.shape), static_cast<uint32_t>(rank_[i]), static_cast<int>(i),
-                      static_cast<uint8_t>(it.layer), it.shape.kind == ShapeKind::Sphere, it.trigger};
+        const Entry e{it.shape.center,     bounding_radius(it.shape),      static_cast<uint32_t>(rank_[i]),
+                      static_cast<int>(i), static_cast<uint8_t>(it.layer), it.shape.kind == ShapeKind::Sphere,
+                      it.trigger};
         const float half = e.bound;
         if (!finite || !(half <= kCellSize)) {  // wide (or not finite): checked by every query
             oversized_.push_back(e);
@@ -112,19 +119,22 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     sorted.resize(wide);
 }
 
-template <class F>
-void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const {
+template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const {
     if (layers & oversized_layers_) fn(oversized_.data(), oversized_.data() + oversized_.size(), true);
     layers &= layers_;
     if (!layers) return;
     each_layer(layers, [&](int layer) {
         // Cells whose centres a collider of this layer reaching into the box could have.
         const float reach = reach_[static_cast<size_t>(layer)];
-        const float x0f = std::floor((lo.x - reach - origin_.x) / cell_), x1f = std::floor((hi.x + reach - origin_.x) / cell_);
-        const float z0f = std::floor((lo.z - reach - origin_.y) / cell_), z1f = std::floor((hi.z + reach - origin_.y) / cell_);
+        const float x0f = std::floor((lo.x - reach - origin_.x) / cell_),
+                    x1f = std::floor((hi.x + reach - origin_.x) / cell_);
+        const float z0f = std::floor((lo.z - reach - origin_.y) / cell_),
+                    z1f = std::floor((hi.z + reach - origin_.y) / cell_);
         if (!(x1f >= 0 && z1f >= 0 && x0f <= width_ - 1 && z0f <= depth_ - 1)) return;
-        const int x0 = static_cast<int>(std::max(x0f, 0.0f)), x1 = static_cast<int>(std::min(x1f, width_ - 1.0f));
-        const int z0 = static_cast<int>(std::max(z0f, 0.0f)), z1 = static_cast<int>(std::min(z1f, depth_ - 1.0f));
+        const int x0 = static_cast<int>(std::max(x0f, 0.0f)),
+                  x1 = static_cast<int>(std::min(x1f, width_ - 1.0f));
+        const int z0 = static_cast<int>(std::max(z0f, 0.0f)),
+                  z1 = static_cast<int>(std::min(z1f, depth_ - 1.0f));
         const size_t block = static_cast<size_t>(block_[static_cast<size_t>(layer)]) * depth_;
         for (int z = z0; z <= z1; ++z) {
             const size_t row = (block + z) * width_;
@@ -170,7 +180,8 @@ QueryGrid::RayResult QueryGrid::raycast(std::vector<QueryItem>& items, glm::vec3
             const auto h = ray_hit(it.shape, origin, dir, reach);
             if (!h) continue;
             if (best.slot < 0 || h->distance < best.hit.distance ||
-                (h->distance == best.hit.distance && e->rank < static_cast<uint32_t>(rank_[static_cast<size_t>(best.slot)]))) {
+                (h->distance == best.hit.distance &&
+                 e->rank < static_cast<uint32_t>(rank_[static_cast<size_t>(best.slot)]))) {
                 best.slot = e->slot;
                 best.hit = *h;
                 reach = h->distance;
@@ -188,8 +199,8 @@ QueryGrid::RayResult QueryGrid::raycast(std::vector<QueryItem>& items, glm::vec3
     return best;
 }
 
-void QueryGrid::overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 center, float radius, LayerMask mask,
-                               bool triggers, std::vector<Collider*>& out) {
+void QueryGrid::overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 center, float radius,
+                               LayerMask mask, bool triggers, std::vector<Collider*>& out) {
     if (empty_) return;
     const glm::vec3 lo = center - glm::vec3(radius), hi = center + glm::vec3(radius);
     // Found colliders set their rank's bit; reading the bits back gives
@@ -199,7 +210,8 @@ void QueryGrid::overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 ce
         for (const Entry* e = begin; e != end; ++e) {
             const glm::vec3 d = e->center - center;
             const float r = radius + e->bound;
-            if (glm::dot(d, d) > r * r || (e->trigger && !triggers) || (any_layer && !mask.contains(e->layer)))
+            if (glm::dot(d, d) > r * r || (e->trigger && !triggers) ||
+                (any_layer && !mask.contains(e->layer)))
                 continue;
             if (e->sphere || sphere_touches(items[static_cast<size_t>(e->slot)].shape, center, radius)) {
                 const size_t word = e->rank >> 6;
@@ -218,4 +230,4 @@ void QueryGrid::overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 ce
     }
 }
 
-} // namespace ff::physics_detail
+}  // namespace ff::physics_detail

@@ -63,7 +63,7 @@ private:
     // for sphere colliders, which then need no second look).
     struct Entry {
         glm::vec3 center;
-        float bound;  // radius of the bounding sphere
+        float bound;    // radius of the bounding sphere
         uint32_t rank;  // place in creation order
         int slot;
         uint8_t layer;
@@ -75,26 +75,25 @@ private:
     // is of one of those layers, except the oversized run (any_layer true),
     // which the caller filters by layer. The caller's loop over a run stays
     // one tight loop.
-    template <class F>
-    void for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const;
+    template <class F> void for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const;
 
     float cell_ = kCellSize;
     std::array<float, 32> reach_{};  // per layer: largest bounding radius of a listed collider
-    glm::vec2 origin_{0};    // x, z of cell (0, 0)'s corner
-    int width_ = 0, depth_ = 0;  // cells along x and z
-    std::array<int, 32> block_{};  // per layer: its block of cells, or -1
-    uint32_t layers_ = 0;          // layers with listed colliders
+    glm::vec2 origin_{0};            // x, z of cell (0, 0)'s corner
+    int width_ = 0, depth_ = 0;      // cells along x and z
+    std::array<int, 32> block_{};    // per layer: its block of cells, or -1
+    uint32_t layers_ = 0;            // layers with listed colliders
     uint32_t oversized_layers_ = 0;
-    std::vector<uint32_t> start_;  // cell c: entries_[start_[c], start_[c + 1])
+    std::vector<uint32_t> start_;   // cell c: entries_[start_[c], start_[c + 1])
     std::vector<uint32_t> cursor_;  // build scratch
     std::vector<Entry> entries_;
     std::vector<Entry> oversized_;
-    std::vector<int> by_rank_;      // slot of each rank
-    std::vector<int> rank_;         // rank of each slot
-    std::vector<uint64_t> found_;   // query scratch: one bit per rank, all clear between queries
-    glm::vec3 lo_{0}, hi_{0};  // bounds of everything
+    std::vector<int> by_rank_;     // slot of each rank
+    std::vector<int> rank_;        // rank of each slot
+    std::vector<uint64_t> found_;  // query scratch: one bit per rank, all clear between queries
+    glm::vec3 lo_{0}, hi_{0};      // bounds of everything
     bool empty_ = true;
     uint32_t stamp_ = 0;
 };
 
-} // namespace ff::physics_detail
+}  // namespace ff::physics_detail

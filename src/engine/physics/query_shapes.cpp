@@ -100,7 +100,7 @@ std::optional<RayShapeHit> ray_capsule(const WorldShape& s, glm::vec3 o, glm::ve
     const glm::vec3 p = o + d * best;
     return RayShapeHit{best, glm::normalize(p - closest_on_segment(p, a, b))};
 }
-} // namespace
+}  // namespace
 
 Pose world_pose(const Transform& t, uintptr_t& chain) {
     Pose p{t.local_position(), t.local_rotation(), t.local_scale()};
@@ -120,29 +120,29 @@ ShapeDims shape_dims(const Collider& c, glm::vec3 lossy_scale) {
     ShapeDims d;
     d.offset = c.center * lossy_scale;
     switch (c.shape()) {
-    case ColliderShape::Box:
-    case ColliderShape::Mesh: {
-        const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
-                                                               : static_cast<const MeshCollider&>(c).size;
-        d.kind = ShapeKind::Box;
-        d.half_extents = glm::max(glm::abs(size) * s * 0.5f, glm::vec3(kMinSize));
-        break;
-    }
-    case ColliderShape::Sphere:
-        d.kind = ShapeKind::Sphere;
-        d.radius = std::max(std::abs(static_cast<const SphereCollider&>(c).radius) * max3(s), kMinSize);
-        break;
-    case ColliderShape::Capsule: {
-        const auto& cap = static_cast<const CapsuleCollider&>(c);
-        const int axis = std::clamp(static_cast<int>(cap.direction), 0, 2);
-        const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-        d.kind = ShapeKind::Capsule;
-        d.axis = axis;
-        d.radius = std::max(std::abs(cap.radius) * across, kMinSize);
-        const float length = std::max(std::abs(cap.height) * s[axis], 2 * d.radius);
-        d.half_segment = length * 0.5f - d.radius;
-        break;
-    }
+        case ColliderShape::Box:
+        case ColliderShape::Mesh: {
+            const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
+                                                                   : static_cast<const MeshCollider&>(c).size;
+            d.kind = ShapeKind::Box;
+            d.half_extents = glm::max(glm::abs(size) * s * 0.5f, glm::vec3(kMinSize));
+            break;
+        }
+        case ColliderShape::Sphere:
+            d.kind = ShapeKind::Sphere;
+            d.radius = std::max(std::abs(static_cast<const SphereCollider&>(c).radius) * max3(s), kMinSize);
+            break;
+        case ColliderShape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            const int axis = std::clamp(static_cast<int>(cap.direction), 0, 2);
+            const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+            d.kind = ShapeKind::Capsule;
+            d.axis = axis;
+            d.radius = std::max(std::abs(cap.radius) * across, kMinSize);
+            const float length = std::max(std::abs(cap.height) * s[axis], 2 * d.radius);
+            d.half_segment = length * 0.5f - d.radius;
+            break;
+        }
     }
     return d;
 }
@@ -160,18 +160,20 @@ WorldShape world_shape(const ShapeDims& d, const Pose& p) {
 
 std::optional<RayShapeHit> ray_hit(const WorldShape& s, glm::vec3 origin, glm::vec3 dir, float max_distance) {
     switch (s.kind) {
-    case ShapeKind::Box: return ray_box(s, origin, dir, max_distance);
-    case ShapeKind::Sphere:
-        if (glm::dot(origin - s.center, origin - s.center) < s.radius * s.radius) return std::nullopt;
-        if (auto t = ray_sphere(origin, dir, s.center, s.radius, max_distance))
-            return RayShapeHit{*t, glm::normalize(origin + dir * *t - s.center)};
-        return std::nullopt;
-    case ShapeKind::Capsule: return ray_capsule(s, origin, dir, max_distance);
+        case ShapeKind::Box:
+            return ray_box(s, origin, dir, max_distance);
+        case ShapeKind::Sphere:
+            if (glm::dot(origin - s.center, origin - s.center) < s.radius * s.radius) return std::nullopt;
+            if (auto t = ray_sphere(origin, dir, s.center, s.radius, max_distance))
+                return RayShapeHit{*t, glm::normalize(origin + dir * *t - s.center)};
+            return std::nullopt;
+        case ShapeKind::Capsule:
+            return ray_capsule(s, origin, dir, max_distance);
     }
     return std::nullopt;
 }
 
-} // namespace ff::physics_detail
+}  // namespace ff::physics_detail
 
 // ===== Shape against shape =================================================
 
@@ -328,7 +330,7 @@ ShapeContact box_box(const WorldShape& a, const WorldShape& b) {
 }
 
 int rank(ShapeKind k) { return k == ShapeKind::Sphere ? 0 : k == ShapeKind::Capsule ? 1 : 2; }
-} // namespace
+}  // namespace
 
 std::optional<ShapeContact> shape_contact(const WorldShape& first, const WorldShape& second, float margin) {
     // Order the pair sphere < capsule < box; turn the normal back at the end.
@@ -339,7 +341,8 @@ std::optional<ShapeContact> shape_contact(const WorldShape& first, const WorldSh
     if (a.kind == ShapeKind::Sphere) {
         if (b.kind == ShapeKind::Sphere) c = spheres(a.center, a.radius, b.center, b.radius);
         else if (b.kind == ShapeKind::Capsule)
-            c = spheres(a.center, a.radius, closest_on_segment(a.center, b.center - b.half_segment, b.center + b.half_segment),
+            c = spheres(a.center, a.radius,
+                        closest_on_segment(a.center, b.center - b.half_segment, b.center + b.half_segment),
                         b.radius);
         else c = sphere_box(a.center, a.radius, b);
     } else if (a.kind == ShapeKind::Capsule) {
@@ -360,4 +363,4 @@ std::optional<ShapeContact> shape_contact(const WorldShape& first, const WorldSh
     return c;
 }
 
-} // namespace ff::physics_detail
+}  // namespace ff::physics_detail

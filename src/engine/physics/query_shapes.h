@@ -45,10 +45,10 @@ ShapeDims shape_dims(const Collider& c, glm::vec3 lossy_scale);
 struct WorldShape {
     ShapeKind kind = ShapeKind::Box;
     glm::vec3 center{0};
-    glm::mat3 axes{1};              // columns: the shape's local x, y, z (unit)
-    glm::vec3 half_extents{0};      // box
-    float radius = 0;               // sphere, capsule
-    glm::vec3 half_segment{0};      // capsule: centre to one end's sphere centre
+    glm::mat3 axes{1};          // columns: the shape's local x, y, z (unit)
+    glm::vec3 half_extents{0};  // box
+    float radius = 0;           // sphere, capsule
+    glm::vec3 half_segment{0};  // capsule: centre to one end's sphere centre
 };
 WorldShape world_shape(const ShapeDims& d, const Pose& p);
 
@@ -58,27 +58,28 @@ struct RayShapeHit {
 };
 // Where a ray (unit `dir`) first enters the shape within `max_distance`;
 // nothing when the origin is inside the shape.
-std::optional<RayShapeHit> ray_hit(const WorldShape& s, glm::vec3 origin, glm::vec3 dir,
-                                   float max_distance);
+std::optional<RayShapeHit> ray_hit(const WorldShape& s, glm::vec3 origin, glm::vec3 dir, float max_distance);
 // Whether the shape and a sphere touch (contact at the surface counts).
 // Always inlined: overlap queries run it for most candidates.
 [[gnu::always_inline]] inline bool sphere_touches(const WorldShape& s, glm::vec3 center, float radius) {
     glm::vec3 d;
     switch (s.kind) {
-    case ShapeKind::Sphere: d = center - s.center; break;
-    case ShapeKind::Capsule: {
-        const glm::vec3 a = s.center - s.half_segment, ab = 2.0f * s.half_segment;
-        const float len2 = glm::dot(ab, ab);
-        const float t = len2 > 0 ? glm::clamp(glm::dot(center - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        d = center - (a + ab * t);
-        break;
-    }
-    case ShapeKind::Box: {
-        const glm::vec3 local = glm::transpose(s.axes) * (center - s.center);
-        d = local - glm::clamp(local, -s.half_extents, s.half_extents);
-        const float r = radius;
-        return glm::dot(d, d) <= r * r;
-    }
+        case ShapeKind::Sphere:
+            d = center - s.center;
+            break;
+        case ShapeKind::Capsule: {
+            const glm::vec3 a = s.center - s.half_segment, ab = 2.0f * s.half_segment;
+            const float len2 = glm::dot(ab, ab);
+            const float t = len2 > 0 ? glm::clamp(glm::dot(center - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            d = center - (a + ab * t);
+            break;
+        }
+        case ShapeKind::Box: {
+            const glm::vec3 local = glm::transpose(s.axes) * (center - s.center);
+            d = local - glm::clamp(local, -s.half_extents, s.half_extents);
+            const float r = radius;
+            return glm::dot(d, d) <= r * r;
+        }
     }
     const float r = radius + s.radius;
     return glm::dot(d, d) <= r * r;
@@ -97,4 +98,4 @@ struct ShapeContact {
 // representative point.
 std::optional<ShapeContact> shape_contact(const WorldShape& a, const WorldShape& b, float margin);
 
-} // namespace ff::physics_detail
+}  // namespace ff::physics_detail

@@ -19,8 +19,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 class PhysicsWorld;
 
 class Rigidbody final : public Component {
@@ -31,8 +30,8 @@ public:
     glm::vec3 angular_velocity{0};  // rad/s, world; ignored while freeze_rotation
     float mass = 1;                 // kg, above 0
     bool is_kinematic = false;
-    bool use_gravity = false;       // off: the game's bodies move only as told
-    bool freeze_rotation = true;    // contacts never turn the body (no tumbling)
+    bool use_gravity = false;     // off: the game's bodies move only as told
+    bool freeze_rotation = true;  // contacts never turn the body (no tumbling)
 
     static void fields(FieldList<Rigidbody>& f);
 
@@ -42,8 +41,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    int record_ = -1;                  // index in the PhysicsWorld while live
+    int record_ = -1;  // index in the PhysicsWorld while live
     PhysicsWorld* physics_ = nullptr;
 };
 
-} // namespace ff
+}  // namespace ff

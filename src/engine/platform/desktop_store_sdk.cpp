@@ -63,7 +63,7 @@ std::string callback_info(const char* type, int32_t param, const char* msg) {
     return j.dump();
 }
 
-} // namespace
+}  // namespace
 
 DesktopStoreSdk::DesktopStoreSdk() : DesktopStoreSdk(Options{}) {}
 
@@ -104,7 +104,8 @@ void DesktopStoreSdk::answer(const std::string& method, const std::vector<JavaAr
     }
     const int32_t param = std::get<int32_t>(args[0]);
     if (method == "showRewardVideo") return show_reward_video(param);
-    if (method == "showNativeInterstitialAd" || method == "showInterstitialAd") return show_interstitial(param);
+    if (method == "showNativeInterstitialAd" || method == "showInterstitialAd")
+        return show_interstitial(param);
     if (method == "closeNativeInterstitialAd") {
         if (interstitial_ == param) close_interstitial();
         return;
@@ -164,7 +165,8 @@ bool DesktopStoreSdk::dismiss_interstitial() {
 
 std::optional<int32_t> DesktopStoreSdk::open_interstitial() const { return interstitial_; }
 
-void DesktopStoreSdk::queue(double delay, const char* method, const char* type, int32_t param, const char* msg) {
+void DesktopStoreSdk::queue(double delay, const char* method, const char* type, int32_t param,
+                            const char* msg) {
     queue_.push_back({now_ + delay, next_order_++, {kReceiver, method, callback_info(type, param, msg)}});
 }
 
@@ -178,17 +180,19 @@ void DesktopStoreSdk::pump(World& world) {
         clock_known_ = true;
     }
     now_ = now;
-    if (interstitial_ && interstitial_closes_at_ >= 0 && interstitial_closes_at_ <= now_) close_interstitial();
+    if (interstitial_ && interstitial_closes_at_ >= 0 && interstitial_closes_at_ <= now_)
+        close_interstitial();
 
     // Take what is due first: receivers may call back into the stand-in, and
     // their answers join the queue for the next pump.
     due_.clear();
-    const auto not_due = std::stable_partition(queue_.begin(), queue_.end(),
-                                               [&](const Pending& p) { return p.due <= now_; });
+    const auto not_due =
+        std::stable_partition(queue_.begin(), queue_.end(), [&](const Pending& p) { return p.due <= now_; });
     std::move(queue_.begin(), not_due, std::back_inserter(due_));
     queue_.erase(queue_.begin(), not_due);
-    std::sort(due_.begin(), due_.end(),
-              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due_.begin(), due_.end(), [](const Pending& a, const Pending& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (const Pending& p : due_) {
         log::info("store: " + p.message.object + "." + p.message.method + " " + p.message.arg);
         world.send_message(p.message.object, p.message.method, p.message.arg);
@@ -196,4 +200,4 @@ void DesktopStoreSdk::pump(World& world) {
     due_.clear();
 }
 
-} // namespace ff::platform
+}  // namespace ff::platform

@@ -108,14 +108,14 @@ private:
     std::vector<Call> calls_;
     std::vector<std::string> refused_;  // signatures already warned about
     std::vector<Pending> queue_;
-    std::vector<Pending> due_;          // reused by pump
+    std::vector<Pending> due_;  // reused by pump
     uint64_t next_order_ = 0;
     double now_ = 0;
     bool clock_known_ = false;
-    double video_ends_ = -1;            // a reward video plays until then
+    double video_ends_ = -1;               // a reward video plays until then
     std::optional<int32_t> interstitial_;  // on screen
     double interstitial_closes_at_ = -1;   // by itself; -1: only when dismissed
     std::vector<Showing> showing_;
 };
 
-} // namespace ff::platform
+}  // namespace ff::platform

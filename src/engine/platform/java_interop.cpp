@@ -8,7 +8,7 @@ std::unique_ptr<JavaInterop>& installed() {
     return interop;
 }
 
-} // namespace
+}  // namespace
 
 JavaInterop* java() { return installed().get(); }
 
@@ -38,4 +38,4 @@ std::string describe_call(const std::string& method, const std::vector<JavaArg>&
     return out + ")";
 }
 
-} // namespace ff::platform
+}  // namespace ff::platform

@@ -56,4 +56,4 @@ std::string jni_signature(const std::vector<JavaArg>& args);
 // One call as a log line shows it: showToast("广告加载失败"), showRewardVideo(3).
 std::string describe_call(const std::string& method, const std::vector<JavaArg>& args);
 
-} // namespace ff::platform
+}  // namespace ff::platform

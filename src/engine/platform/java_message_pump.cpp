@@ -8,4 +8,4 @@ void JavaMessagePump::input_step() {
     if (JavaInterop* interop = java()) interop->pump(world());
 }
 
-} // namespace ff::platform
+}  // namespace ff::platform

@@ -17,4 +17,4 @@ public:
     void input_step() override;
 };
 
-} // namespace ff::platform
+}  // namespace ff::platform

@@ -111,18 +111,18 @@ void JNICALL send_message(JNIEnv* env, jclass, jstring object, jstring method, j
 
 constexpr const char* kSendMessageSignature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 
-} // namespace
+}  // namespace
 
 // ===== State ================================================================
 
 struct JniInterop::State {
     JavaVM* vm = nullptr;
     JniNames names;
-    jclass holder = nullptr;            // global ref: the class with the static activity field
-    jfieldID activity_field = nullptr;  // null: calls are skipped (logged at construction)
-    jclass method_class = nullptr;      // global ref: the activity class the cached ids belong to
+    jclass holder = nullptr;                   // global ref: the class with the static activity field
+    jfieldID activity_field = nullptr;         // null: calls are skipped (logged at construction)
+    jclass method_class = nullptr;             // global ref: the activity class the cached ids belong to
     std::map<std::string, jmethodID> methods;  // name + signature -> id; null: no such method
-    std::set<std::string> reported;     // failures already logged
+    std::set<std::string> reported;            // failures already logged
     bool receiving = false;
     std::vector<JavaMessage> delivering;  // swapped with the inbox by pump
 
@@ -164,7 +164,8 @@ void JniInterop::State::register_natives(JNIEnv* env) {
         receiving = true;
     } else {
         log::error("java: class " + names.native_class + " declares no static native void sendMessage" +
-                   kSendMessageSignature + " (" + take_exception(env) + "); messages from Java cannot arrive");
+                   kSendMessageSignature + " (" + take_exception(env) +
+                   "); messages from Java cannot arrive");
     }
     env->DeleteLocalRef(found);
 }
@@ -189,9 +190,9 @@ bool JniInterop::State::call(JNIEnv* env, const std::string& method, const std::
     if (fresh) {
         it->second = env->GetMethodID(type, method.c_str(), signature.c_str());
         if (!it->second)
-            report_once(method + signature, "java: the current activity has no method void " + method + signature +
-                                                " (" + take_exception(env) + "): " + describe_call(method, args) +
-                                                " skipped");
+            report_once(method + signature, "java: the current activity has no method void " + method +
+                                                signature + " (" + take_exception(env) +
+                                                "): " + describe_call(method, args) + " skipped");
     }
     if (!it->second) return false;
 
@@ -261,8 +262,8 @@ bool JniInterop::call_void(const std::string& method, const std::vector<JavaArg>
     if (!env) return false;
     // Room for the activity, its class and one string per argument.
     if (env->PushLocalFrame(static_cast<jint>(args.size()) + 4) != JNI_OK) {
-        s.report_once("frame:" + method, "java: no memory for a call (" + take_exception(env) + "): " +
-                                             describe_call(method, args) + " skipped");
+        s.report_once("frame:" + method, "java: no memory for a call (" + take_exception(env) +
+                                             "): " + describe_call(method, args) + " skipped");
         return false;
     }
     const bool made = s.call(env, method, args);
@@ -286,4 +287,4 @@ void JniInterop::pump(World& world) {
 
 bool JniInterop::receiving() const { return state_->receiving; }
 
-} // namespace ff::platform
+}  // namespace ff::platform

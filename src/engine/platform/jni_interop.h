@@ -66,4 +66,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-} // namespace ff::platform
+}  // namespace ff::platform

@@ -18,4 +18,4 @@ namespace ff::platform {
 std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);
 
-} // namespace ff::platform
+}  // namespace ff::platform

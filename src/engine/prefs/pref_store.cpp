@@ -122,7 +122,8 @@ Inspection inspect(sqlite3* db) {
     }
 
     // The prefs table must be exactly (key primary key, value).
-    rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st, nullptr);
+    rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st,
+                            nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         return fail(rc);
@@ -293,14 +294,14 @@ sqlite3* read_only_copy(const fs::path& file) {
     return attempt(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
 struct PrefStore::Impl {
     sqlite3* db = nullptr;
-    fs::path path;       // empty for an in-memory store
-    std::string where;   // for log lines
+    fs::path path;      // empty for an in-memory store
+    std::string where;  // for log lines
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
@@ -326,8 +327,8 @@ struct PrefStore::Impl {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc == SQLITE_DONE) return true;
-        log::error("prefs: could not " + std::string(what) + " \"" + std::string(key) + "\" in " + where + ": " +
-                   sqlite3_errmsg(db));
+        log::error("prefs: could not " + std::string(what) + " \"" + std::string(key) + "\" in " + where +
+                   ": " + sqlite3_errmsg(db));
         return false;
     }
 
@@ -377,7 +378,9 @@ void PrefStore::Impl::open(const fs::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) {
         fs::create_directories(file.parent_path(), ec);
-        if (ec) return give_up("cannot create the folder " + quoted(file.parent_path()) + " (" + ec.message() + ")");
+        if (ec)
+            return give_up("cannot create the folder " + quoted(file.parent_path()) + " (" + ec.message() +
+                           ")");
     }
     if (fs::is_directory(file, ec)) return give_up("cannot open " + name + " (it is a folder)");
 
@@ -390,11 +393,11 @@ void PrefStore::Impl::open(const fs::path& file) {
     auto read_only = [&](std::string why) {
         sqlite3_close_v2(db);
         db = nullptr;
-        if (::access(file.c_str(), W_OK) != 0)
-            why = "no permission to write the file";
+        if (::access(file.c_str(), W_OK) != 0) why = "no permission to write the file";
         else if (::access(file.has_parent_path() ? file.parent_path().c_str() : ".", W_OK) != 0)
             why = "no permission to write its folder";
-        if (sqlite3* copy = read_only_copy(file)) return give_up("cannot write " + name + " (" + why + ")", copy);
+        if (sqlite3* copy = read_only_copy(file))
+            return give_up("cannot write " + name + " (" + why + ")", copy);
         give_up("cannot read " + name + " (" + why + ")");
     };
 
@@ -412,8 +415,8 @@ void PrefStore::Impl::open(const fs::path& file) {
         if (!db) return give_up("cannot open a fresh " + name + " (" + sqlite3_errstr(rc) + ")");
         if ((rc = configure(db, true)) != SQLITE_OK)
             return give_up("cannot set up a fresh " + name + " (" + sqlite3_errmsg(db) + ")");
-        log::warning("prefs: " + name + " is not a readable preference store (" + seen.reason + "); moved it to " +
-                     quoted(moved) + " and started a fresh store");
+        log::warning("prefs: " + name + " is not a readable preference store (" + seen.reason +
+                     "); moved it to " + quoted(moved) + " and started a fresh store");
     } else {
         if (sqlite3_db_readonly(db, "main") == 1) return read_only("read-only");
         if (configure(db, seen.verdict == Verdict::Fresh) != SQLITE_OK) return read_only(sqlite3_errmsg(db));
@@ -459,9 +462,12 @@ float PrefStore::get_float(std::string_view key, float fallback) const {
     return impl_->read(key, [&](sqlite3_stmt* row) {
         if (!row) return fallback;
         switch (sqlite3_column_type(row, 0)) {
-        case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(row, 0));
-        case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();  // how a NaN is kept
-        default: return fallback;
+            case SQLITE_FLOAT:
+                return static_cast<float>(sqlite3_column_double(row, 0));
+            case SQLITE_NULL:
+                return std::numeric_limits<float>::quiet_NaN();  // how a NaN is kept
+            default:
+                return fallback;
         }
     });
 }
@@ -470,7 +476,8 @@ std::string PrefStore::get_string(std::string_view key, std::string_view fallbac
     return impl_->read(key, [&](sqlite3_stmt* row) {
         if (!row || sqlite3_column_type(row, 0) != SQLITE_TEXT) return std::string(fallback);
         const unsigned char* text = sqlite3_column_text(row, 0);
-        return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        return std::string(reinterpret_cast<const char*>(text),
+                           static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
     });
 }
 
@@ -483,7 +490,8 @@ bool PrefStore::set_int64(std::string_view key, std::int64_t value) {
 bool PrefStore::set_float(std::string_view key, float value) {
     // SQLite turns a NaN into NULL; a NULL value therefore reads back as NaN.
     return impl_->write(key, [&](sqlite3_stmt* st) {
-        return std::isnan(value) ? sqlite3_bind_null(st, 2) : sqlite3_bind_double(st, 2, static_cast<double>(value));
+        return std::isnan(value) ? sqlite3_bind_null(st, 2)
+                                 : sqlite3_bind_double(st, 2, static_cast<double>(value));
     });
 }
 
@@ -499,11 +507,15 @@ PrefType PrefStore::type_of(std::string_view key) const {
     return impl_->read(key, [](sqlite3_stmt* row) {
         if (!row) return PrefType::None;
         switch (sqlite3_column_type(row, 0)) {
-        case SQLITE_INTEGER: return PrefType::Int;
-        case SQLITE_FLOAT:
-        case SQLITE_NULL: return PrefType::Float;
-        case SQLITE_TEXT: return PrefType::String;
-        default: return PrefType::None;  // a blob written by something else
+            case SQLITE_INTEGER:
+                return PrefType::Int;
+            case SQLITE_FLOAT:
+            case SQLITE_NULL:
+                return PrefType::Float;
+            case SQLITE_TEXT:
+                return PrefType::String;
+            default:
+                return PrefType::None;  // a blob written by something else
         }
     });
 }
@@ -529,7 +541,7 @@ fs::path default_prefs_path() {
         const char* home = std::getenv("HOME");
         std::string from_db;
         if (!home || !*home) {
-            struct passwd pw{};
+            struct passwd pw {};
             struct passwd* found = nullptr;
             std::vector<char> buf(16384);
             if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
@@ -546,12 +558,13 @@ std::unique_ptr<PrefStore>& current_store() {
     static std::unique_ptr<PrefStore> store;
     return store;
 }
-} // namespace
+}  // namespace
 
 PrefStore& prefs() {
     auto& store = current_store();
     if (!store) {
-        log::warning("prefs: no preference store was opened; preferences of this run are kept in memory only");
+        log::warning(
+            "prefs: no preference store was opened; preferences of this run are kept in memory only");
         store = std::make_unique<PrefStore>();
     }
     return *store;
@@ -573,4 +586,4 @@ PrefStore& open_prefs_in_memory() {
 
 void close_prefs() { current_store().reset(); }
 
-} // namespace ff
+}  // namespace ff

@@ -92,4 +92,4 @@ PrefStore& open_prefs_in_memory();
 // Closes the process-wide store; the next prefs() call starts an in-memory one.
 void close_prefs();
 
-} // namespace ff
+}  // namespace ff

@@ -29,8 +29,8 @@ float Camera::aspect() const {
 glm::mat4 Camera::view_matrix() const {
     // The inverse of the camera's placement without its scale: camera space
     // keeps the world's handedness, so +x stays right and +z is the view direction.
-    const glm::mat4 placement = glm::translate(glm::mat4(1), transform().position()) *
-                                glm::mat4_cast(transform().rotation());
+    const glm::mat4 placement =
+        glm::translate(glm::mat4(1), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::inverse(placement);
 }
 
@@ -71,4 +71,4 @@ Camera* main_camera(World& world) {
     return best;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -48,8 +48,8 @@ public:
     // projection: camera space to clip space (OpenGL depth range -1..1).
     glm::mat4 view_matrix() const;
     glm::mat4 projection_matrix() const;
-    float aspect() const;             // screen width / height
-    glm::vec2 screen_size() const;    // pixels, from the Renderer
+    float aspect() const;           // screen width / height
+    glm::vec2 screen_size() const;  // pixels, from the Renderer
 
     static void fields(FieldList<Camera>& f);
 
@@ -63,4 +63,4 @@ protected:
 // (the first made among equals); nullptr when there is none.
 Camera* main_camera(World& world);
 
-} // namespace ff
+}  // namespace ff

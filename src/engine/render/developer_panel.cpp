@@ -19,7 +19,9 @@ namespace {
 // Field values are shown as the dump writes them: references as paths.
 class InspectorDump : public DumpContext {
 public:
-    json object_ref(const GameObject* object) override { return object ? json(object->path()) : json(nullptr); }
+    json object_ref(const GameObject* object) override {
+        return object ? json(object->path()) : json(nullptr);
+    }
     json template_ref(const Template* tpl) override { return tpl ? json(tpl->name()) : json(nullptr); }
 };
 
@@ -71,14 +73,10 @@ bool edit_value(const std::string& name, json& value) {
         float v[4] = {0, 0, 0, 0};
         for (size_t i = 0; i < value.size(); ++i) v[i] = value[i].get<float>();
         bool changed = false;
-        if (value.size() == 4 && is_colour(name))
-            changed = ImGui::ColorEdit4(label, v);
-        else if (value.size() == 2)
-            changed = ImGui::DragFloat2(label, v, 0.05f);
-        else if (value.size() == 3)
-            changed = ImGui::DragFloat3(label, v, 0.05f);
-        else
-            changed = ImGui::DragFloat4(label, v, 0.05f);
+        if (value.size() == 4 && is_colour(name)) changed = ImGui::ColorEdit4(label, v);
+        else if (value.size() == 2) changed = ImGui::DragFloat2(label, v, 0.05f);
+        else if (value.size() == 3) changed = ImGui::DragFloat3(label, v, 0.05f);
+        else changed = ImGui::DragFloat4(label, v, 0.05f);
         if (!changed) return false;
         for (size_t i = 0; i < value.size(); ++i) value[i] = v[i];
         return true;
@@ -87,7 +85,7 @@ bool edit_value(const std::string& name, json& value) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void Inspector::draw(World& world, float frame_seconds) {
     const float ms = frame_seconds * 1000.0f;
@@ -98,8 +96,8 @@ void Inspector::draw(World& world, float frame_seconds) {
     if (ImGui::Begin("Inspector")) {
         ImGui::Text("frame %.2f ms (average %.2f ms, %.0f fps)", ms, frame_ms_average_,
                     frame_ms_average_ > 0 ? 1000.0f / frame_ms_average_ : 0.0f);
-        ImGui::Text("scene %s, %zu objects, game time %.2f s", world.scene_name().c_str(), world.objects().size(),
-                    world.time.time());
+        ImGui::Text("scene %s, %zu objects, game time %.2f s", world.scene_name().c_str(),
+                    world.objects().size(), world.time.time());
         ImGui::SliderFloat("time scale", &world.time.time_scale, 0.0f, 4.0f);
         if (ImGui::Button("pause")) world.time.time_scale = 0;
         ImGui::SameLine();
@@ -126,9 +124,11 @@ void Inspector::draw_tree(GameObject& object) {
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (object.transform().child_count() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
     if (selected_.get() == &object) flags |= ImGuiTreeNodeFlags_Selected;
-    if (!object.active_in_hierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-    const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(object.handle_index())), flags,
-                                        "%s", object.name().c_str());
+    if (!object.active_in_hierarchy())
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    const bool open =
+        ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(object.handle_index())), flags, "%s",
+                          object.name().c_str());
     if (!object.active_in_hierarchy()) ImGui::PopStyleColor();
     if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) selected_ = Ref<GameObject>(object);
     if (open) {
@@ -185,4 +185,4 @@ void Inspector::draw_selected(GameObject& go) {
     }
 }
 
-} // namespace ff
+}  // namespace ff

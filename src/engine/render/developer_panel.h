@@ -35,4 +35,4 @@ private:
     float frame_ms_average_ = 0;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -45,7 +45,7 @@ void decode_utf8_into(std::string_view s, std::u32string& out) {
         i += static_cast<size_t>(extra) + 1;
     }
 }
-} // namespace
+}  // namespace
 
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
@@ -64,7 +64,7 @@ bool is_wide(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
 }
-} // namespace
+}  // namespace
 
 struct Font::Impl {
     FT_Library library = nullptr;
@@ -92,7 +92,8 @@ struct Font::Impl {
     }
 };
 
-Font::Font(std::filesystem::path file, int face_index) : impl_(std::make_unique<Impl>()), file_(std::move(file)) {
+Font::Font(std::filesystem::path file, int face_index)
+    : impl_(std::make_unique<Impl>()), file_(std::move(file)) {
     atlas_.pixels.assign(static_cast<size_t>(GlyphAtlas::size) * GlyphAtlas::size, 0);
     if (FT_Init_FreeType(&impl_->library) != 0) {
         error_ = "FreeType could not start";
@@ -134,7 +135,8 @@ std::filesystem::path Font::find_game_font_file(int* face_index) {
         int index = 0;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
             found = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && face_index) *face_index = index;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch && face_index)
+            *face_index = index;
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
@@ -147,8 +149,7 @@ Font& Font::game_font() {
         int index = 0;
         const std::filesystem::path file = find_game_font_file(&index);
         auto f = std::make_unique<Font>(file, index);
-        if (!f->ok())
-            log::warning("text: " + f->error() + "; labels will not be drawn");
+        if (!f->ok()) log::warning("text: " + f->error() + "; labels will not be drawn");
         else if (!f->has_glyph(U'\u5173'))  // 关
             log::warning("text: font " + file.string() + " has no Chinese glyphs; set FF_FONT to a CJK font");
         return f;
@@ -218,8 +219,10 @@ float Font::line_height(int pixel_size) {
     if (it == impl_->metrics.end()) {
         impl_->set_size(px);
         const FT_Size_Metrics& m = impl_->face->size->metrics;
-        it = impl_->metrics.emplace(px, Impl::Metrics{static_cast<float>(m.height) / 64.0f,
-                                                      static_cast<float>(m.ascender) / 64.0f}).first;
+        it = impl_->metrics
+                 .emplace(px, Impl::Metrics{static_cast<float>(m.height) / 64.0f,
+                                            static_cast<float>(m.ascender) / 64.0f})
+                 .first;
     }
     return it->second.line_height;
 }
@@ -284,14 +287,16 @@ glm::vec2 Font::layout(std::string_view utf8, float pixel_size, float max_width,
         const float inv = 1.0f / GlyphAtlas::size;
         for (size_t li = 0; li < lines.size(); ++li) {
             const Line& l = lines[li];
-            float x = align == TextAlign::Left ? 0 : align == TextAlign::Center ? (widest - l.width) * 0.5f
-                                                                                 : widest - l.width;
+            float x = align == TextAlign::Left     ? 0
+                      : align == TextAlign::Center ? (widest - l.width) * 0.5f
+                                                   : widest - l.width;
             const float baseline = static_cast<float>(li) * line_h + asc;
             for (size_t k = l.begin; k < l.end; ++k) {
                 const Glyph& g = glyph(text[k], px);
                 if (g.in_atlas) {
                     GlyphQuad q;
-                    q.min = glm::vec2(x + static_cast<float>(g.bearing.x), baseline - static_cast<float>(g.bearing.y));
+                    q.min = glm::vec2(x + static_cast<float>(g.bearing.x),
+                                      baseline - static_cast<float>(g.bearing.y));
                     q.max = q.min + glm::vec2(g.bitmap_size);
                     q.min *= scale;
                     q.max *= scale;
@@ -306,4 +311,4 @@ glm::vec2 Font::layout(std::string_view utf8, float pixel_size, float max_width,
     return glm::vec2(widest, line_h * static_cast<float>(lines.size())) * scale;
 }
 
-} // namespace ff
+}  // namespace ff

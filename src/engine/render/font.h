@@ -26,20 +26,20 @@ namespace ff {
 
 // The 8-bit coverage picture of every cached glyph; row 0 is the top.
 struct GlyphAtlas {
-    static constexpr int size = 2048;  // pixels on each side
-    std::vector<uint8_t> pixels;       // size * size, 0 = empty, 255 = covered
-    uint32_t version = 1;              // moves on when the atlas is emptied
+    static constexpr int size = 2048;      // pixels on each side
+    std::vector<uint8_t> pixels;           // size * size, 0 = empty, 255 = covered
+    uint32_t version = 1;                  // moves on when the atlas is emptied
     int dirty_min_y = 0, dirty_max_y = 0;  // rows changed since the last upload (max exclusive)
     void mark_uploaded() { dirty_min_y = dirty_max_y = 0; }
 };
 
 // One glyph at one pixel size.
 struct Glyph {
-    bool in_atlas = false;           // false: nothing to draw (a space, or missing)
-    glm::ivec2 atlas_min{0};         // top-left pixel in the atlas
-    glm::ivec2 bitmap_size{0};       // pixels
-    glm::ivec2 bearing{0};           // left edge from the pen, top edge above the baseline
-    float advance = 0;               // pen movement, pixels
+    bool in_atlas = false;      // false: nothing to draw (a space, or missing)
+    glm::ivec2 atlas_min{0};    // top-left pixel in the atlas
+    glm::ivec2 bitmap_size{0};  // pixels
+    glm::ivec2 bearing{0};      // left edge from the pen, top edge above the baseline
+    float advance = 0;          // pen movement, pixels
 };
 
 // A laid-out glyph: a rectangle in text pixels (origin at the top-left of the
@@ -95,4 +95,4 @@ private:
     GlyphAtlas atlas_;
 };
 
-} // namespace ff
+}  // namespace ff

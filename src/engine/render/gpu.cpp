@@ -192,12 +192,16 @@ bool GlGpu::start(std::string& error) {
     if (!mesh_program_) return false;
     batch_program_ = link(version_, kBatchVertex, kBatchFragment, error);
     if (!batch_program_) return false;
-    mesh_u_ = {glGetUniformLocation(mesh_program_, "u_mvp"), glGetUniformLocation(mesh_program_, "u_normal_matrix"),
-               glGetUniformLocation(mesh_program_, "u_color"), glGetUniformLocation(mesh_program_, "u_to_light"),
-               glGetUniformLocation(mesh_program_, "u_light_color"), glGetUniformLocation(mesh_program_, "u_ambient"),
+    mesh_u_ = {glGetUniformLocation(mesh_program_, "u_mvp"),
+               glGetUniformLocation(mesh_program_, "u_normal_matrix"),
+               glGetUniformLocation(mesh_program_, "u_color"),
+               glGetUniformLocation(mesh_program_, "u_to_light"),
+               glGetUniformLocation(mesh_program_, "u_light_color"),
+               glGetUniformLocation(mesh_program_, "u_ambient"),
                glGetUniformLocation(mesh_program_, "u_unlit")};
     batch_u_ = {glGetUniformLocation(batch_program_, "u_view_projection"),
-                glGetUniformLocation(batch_program_, "u_shade"), glGetUniformLocation(batch_program_, "u_texture")};
+                glGetUniformLocation(batch_program_, "u_shade"),
+                glGetUniformLocation(batch_program_, "u_texture")};
 
     for (size_t i = 0; i < meshes_.size(); ++i) {
         const MeshData& data = builtin_mesh(static_cast<PrimitiveMesh>(i));
@@ -229,7 +233,8 @@ bool GlGpu::start(std::string& error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
                           reinterpret_cast<void*>(offsetof(BatchVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
                           reinterpret_cast<void*>(offsetof(BatchVertex, color)));
@@ -241,7 +246,8 @@ bool GlGpu::start(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::size, GlyphAtlas::size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::size, GlyphAtlas::size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
 
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(e) + " while setting up";
@@ -332,7 +338,8 @@ void GlGpu::draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& d
         glUniformMatrix3fv(mesh_u_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
         glUniform4fv(mesh_u_.color, 1, glm::value_ptr(d.color));
         glUniform1f(mesh_u_.unlit, d.unlit ? 1.0f : 0.0f);
-        glDrawElements(GL_TRIANGLES, meshes_[static_cast<size_t>(kind)].index_count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, meshes_[static_cast<size_t>(kind)].index_count, GL_UNSIGNED_INT,
+                       nullptr);
     }
 }
 
@@ -345,7 +352,8 @@ void GlGpu::upload_batch(const std::vector<BatchVertex>& v) {
                      GL_DYNAMIC_DRAW);
     }
     if (!v.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(BatchVertex)), v.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(BatchVertex)),
+                        v.data());
 }
 
 void GlGpu::draw_batch(const std::vector<BatchVertex>& v, uint32_t first, uint32_t count, BatchShade shade) {
@@ -408,20 +416,23 @@ void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glUseProgram(batch_program_);
-        const glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+        const glm::mat4 ortho =
+            glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
         glUniformMatrix4fv(batch_u_.view_projection, 1, GL_FALSE, glm::value_ptr(ortho));
         glUniform1i(batch_u_.texture, 0);
         upload_batch(frame.screen);
         for (const ScreenBatch& b : frame.screen_batches) {
             if (b.clipped) {
                 glEnable(GL_SCISSOR_TEST);
-                const glm::ivec2 lo = glm::ivec2(glm::floor(b.clip_min)), hi = glm::ivec2(glm::ceil(b.clip_max));
+                const glm::ivec2 lo = glm::ivec2(glm::floor(b.clip_min)),
+                                 hi = glm::ivec2(glm::ceil(b.clip_max));
                 glScissor(lo.x, size.y - hi.y, std::max(hi.x - lo.x, 0), std::max(hi.y - lo.y, 0));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
             if (b.shade == BatchShade::Glyph) glBindTexture(GL_TEXTURE_2D, atlas_texture_);
-            if (b.shade == BatchShade::Sprite && b.sprite) glBindTexture(GL_TEXTURE_2D, sprite_texture(*b.sprite));
+            if (b.shade == BatchShade::Sprite && b.sprite)
+                glBindTexture(GL_TEXTURE_2D, sprite_texture(*b.sprite));
             draw_batch(frame.screen, b.first, b.count, b.shade);
         }
         glDisable(GL_SCISSOR_TEST);
@@ -449,7 +460,7 @@ bool GlGpu::read_pixels(glm::ivec2 size, std::vector<uint8_t>& rgba) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Renderer::Gpu> Renderer::Gpu::create(std::string& error) {
     auto gpu = std::make_unique<GlGpu>();
@@ -457,4 +468,4 @@ std::unique_ptr<Renderer::Gpu> Renderer::Gpu::create(std::string& error) {
     return gpu;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -24,4 +24,4 @@ public:
     virtual const std::string& version_line() const = 0;
 };
 
-} // namespace ff
+}  // namespace ff

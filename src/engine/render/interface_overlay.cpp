@@ -15,7 +15,8 @@ namespace ff {
 
 namespace {
 
-void add_rect(std::vector<BatchVertex>& out, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv_lo, glm::vec2 uv_hi, glm::vec4 c) {
+void add_rect(std::vector<BatchVertex>& out, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv_lo, glm::vec2 uv_hi,
+              glm::vec4 c) {
     const BatchVertex tl{{lo.x, lo.y, 0}, uv_lo, c}, tr{{hi.x, lo.y, 0}, {uv_hi.x, uv_lo.y}, c};
     const BatchVertex br{{hi.x, hi.y, 0}, uv_hi, c}, bl{{lo.x, hi.y, 0}, {uv_lo.x, uv_hi.y}, c};
     out.insert(out.end(), {tl, tr, br, tl, br, bl});
@@ -23,13 +24,16 @@ void add_rect(std::vector<BatchVertex>& out, glm::vec2 lo, glm::vec2 hi, glm::ve
 
 TextAlign horizontal(TextAlignment a) {
     switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft: return TextAlign::Left;
-    case TextAlignment::UpperCenter:
-    case TextAlignment::MiddleCenter:
-    case TextAlignment::LowerCenter: return TextAlign::Center;
-    default: return TextAlign::Right;
+        case TextAlignment::UpperLeft:
+        case TextAlignment::MiddleLeft:
+        case TextAlignment::LowerLeft:
+            return TextAlign::Left;
+        case TextAlignment::UpperCenter:
+        case TextAlignment::MiddleCenter:
+        case TextAlignment::LowerCenter:
+            return TextAlign::Center;
+        default:
+            return TextAlign::Right;
     }
 }
 
@@ -60,7 +64,7 @@ void close_batch(RenderFrame& f) {
     b.count = static_cast<uint32_t>(f.screen.size()) - b.first;
 }
 
-} // namespace
+}  // namespace
 
 void Renderer::gather_interface(RenderFrame& frame) {
     const UiDrawList& list = ui::draw_list(world());
@@ -80,16 +84,18 @@ void Renderer::gather_interface(RenderFrame& frame) {
         glyph_scratch_.clear();
         const float max_width = t.wrap ? t.rect.size().x : 0;
         const TextAlign h = horizontal(t.alignment);
-        const glm::vec2 block = f.layout(t.utf8, t.font_size_px, max_width, t.line_spacing, h, &glyph_scratch_);
+        const glm::vec2 block =
+            f.layout(t.utf8, t.font_size_px, max_width, t.line_spacing, h, &glyph_scratch_);
         glm::vec2 at;
-        at.x = h == TextAlign::Left ? t.rect.min.x
-             : h == TextAlign::Center ? t.rect.center().x - block.x * 0.5f
-                                      : t.rect.max.x - block.x;
+        at.x = h == TextAlign::Left     ? t.rect.min.x
+               : h == TextAlign::Center ? t.rect.center().x - block.x * 0.5f
+                                        : t.rect.max.x - block.x;
         const int v = vertical(t.alignment);
         at.y = v == 0 ? t.rect.min.y : v == 1 ? t.rect.center().y - block.y * 0.5f : t.rect.max.y - block.y;
         at = glm::round(at);  // whole pixels keep glyphs sharp
         open_batch(frame, BatchShade::Glyph, nullptr, cmd);
-        for (const GlyphQuad& g : glyph_scratch_) add_rect(frame.screen, at + g.min, at + g.max, g.uv_min, g.uv_max, t.color);
+        for (const GlyphQuad& g : glyph_scratch_)
+            add_rect(frame.screen, at + g.min, at + g.max, g.uv_min, g.uv_max, t.color);
         close_batch(frame);
     }
 }
@@ -117,4 +123,4 @@ void Renderer::install_text_measurer() {
     });
 }
 
-} // namespace ff
+}  // namespace ff

@@ -12,4 +12,4 @@ void Light::fields(FieldList<Light>& f) {
 void Light::on_enable() { world().system<Renderer>().add(*this); }
 void Light::on_disable() { world().system<Renderer>().remove(*this); }
 
-} // namespace ff
+}  // namespace ff

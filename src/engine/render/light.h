@@ -28,4 +28,4 @@ protected:
     void on_disable() override;
 };
 
-} // namespace ff
+}  // namespace ff

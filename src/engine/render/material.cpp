@@ -16,7 +16,7 @@ public:
         throw FieldError("a material cannot refer to template '" + name + "'");
     }
 };
-} // namespace
+}  // namespace
 
 std::shared_ptr<Material> Material::create(glm::vec4 color, const std::string& path) {
     auto m = std::make_shared<Material>();
@@ -53,4 +53,4 @@ std::shared_ptr<Material> load_material_file(const std::string& path) {
     return m;
 }
 
-} // namespace ff
+}  // namespace ff

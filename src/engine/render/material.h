@@ -36,4 +36,4 @@ public:
 // the field and what was expected. Registered by register_render_types().
 std::shared_ptr<Material> load_material_file(const std::string& path);
 
-} // namespace ff
+}  // namespace ff

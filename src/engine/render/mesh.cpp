@@ -25,8 +25,10 @@ void add_revolution(MeshData& m, const std::vector<ProfilePoint>& profile) {
         for (int j = 0; j <= kSegments; ++j) {
             const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(j) / kSegments;
             const float c = std::cos(a), s = std::sin(a);
-            const glm::vec3 n = glm::normalize(glm::vec3(p.normal_radial * c, p.normal_y, p.normal_radial * s));
-            m.vertices.push_back({{p.radius * c, p.y, p.radius * s}, n,
+            const glm::vec3 n =
+                glm::normalize(glm::vec3(p.normal_radial * c, p.normal_y, p.normal_radial * s));
+            m.vertices.push_back({{p.radius * c, p.y, p.radius * s},
+                                  n,
                                   {static_cast<float>(j) / kSegments,
                                    static_cast<float>(i) / static_cast<float>(profile.size() - 1)}});
         }
@@ -53,10 +55,8 @@ void add_disc(MeshData& m, float radius, float y, bool up) {
     }
     for (uint32_t j = 0; j < kSegments; ++j) {
         const uint32_t p = centre + 1 + j, q = p + 1;
-        if (up)
-            m.indices.insert(m.indices.end(), {centre, q, p});
-        else
-            m.indices.insert(m.indices.end(), {centre, p, q});
+        if (up) m.indices.insert(m.indices.end(), {centre, q, p});
+        else m.indices.insert(m.indices.end(), {centre, p, q});
     }
 }
 
@@ -85,47 +85,48 @@ MeshData make(PrimitiveMesh kind) {
     const glm::vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
     MeshData m;
     switch (kind) {
-    case PrimitiveMesh::Cube:
-        add_face(m, 0.5f * x, 0.5f * y, 0.5f * z);
-        add_face(m, -0.5f * x, 0.5f * z, 0.5f * y);
-        add_face(m, 0.5f * y, 0.5f * z, 0.5f * x);
-        add_face(m, -0.5f * y, 0.5f * x, 0.5f * z);
-        add_face(m, 0.5f * z, 0.5f * x, 0.5f * y);
-        add_face(m, -0.5f * z, 0.5f * y, 0.5f * x);
-        break;
-    case PrimitiveMesh::Sphere:
-        add_revolution(m, hemisphere(0, -half_pi, half_pi, kRings));
-        break;
-    case PrimitiveMesh::Cylinder:
-        add_revolution(m, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}});
-        add_disc(m, 0.5f, 1, true);
-        add_disc(m, 0.5f, -1, false);
-        break;
-    case PrimitiveMesh::Capsule: {
-        auto profile = hemisphere(-0.5f, -half_pi, 0, kRings / 2);
-        auto top = hemisphere(0.5f, 0, half_pi, kRings / 2);
-        profile.insert(profile.end(), top.begin(), top.end());  // the equators join by the straight side
-        add_revolution(m, profile);
-        break;
+        case PrimitiveMesh::Cube:
+            add_face(m, 0.5f * x, 0.5f * y, 0.5f * z);
+            add_face(m, -0.5f * x, 0.5f * z, 0.5f * y);
+            add_face(m, 0.5f * y, 0.5f * z, 0.5f * x);
+            add_face(m, -0.5f * y, 0.5f * x, 0.5f * z);
+            add_face(m, 0.5f * z, 0.5f * x, 0.5f * y);
+            add_face(m, -0.5f * z, 0.5f * y, 0.5f * x);
+            break;
+        case PrimitiveMesh::Sphere:
+            add_revolution(m, hemisphere(0, -half_pi, half_pi, kRings));
+            break;
+        case PrimitiveMesh::Cylinder:
+            add_revolution(m, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}});
+            add_disc(m, 0.5f, 1, true);
+            add_disc(m, 0.5f, -1, false);
+            break;
+        case PrimitiveMesh::Capsule: {
+            auto profile = hemisphere(-0.5f, -half_pi, 0, kRings / 2);
+            auto top = hemisphere(0.5f, 0, half_pi, kRings / 2);
+            profile.insert(profile.end(), top.begin(), top.end());  // the equators join by the straight side
+            add_revolution(m, profile);
+            break;
+        }
+        case PrimitiveMesh::Cone: {
+            // The side leans in by 0.5 over a height of 1: its normal is (1, 0.5) normalised.
+            add_revolution(m, {{0.5f, -0.5f, 1, 0.5f}, {0, 0.5f, 1, 0.5f}});
+            add_disc(m, 0.5f, -0.5f, false);
+            break;
+        }
+        case PrimitiveMesh::Plane:
+            add_face(m, glm::vec3(0), 5.0f * z, 5.0f * x);
+            break;
+        case PrimitiveMesh::Quad:
+            add_face(m, glm::vec3(0), 0.5f * y, 0.5f * x);
+            break;
     }
-    case PrimitiveMesh::Cone: {
-        // The side leans in by 0.5 over a height of 1: its normal is (1, 0.5) normalised.
-        add_revolution(m, {{0.5f, -0.5f, 1, 0.5f}, {0, 0.5f, 1, 0.5f}});
-        add_disc(m, 0.5f, -0.5f, false);
-        break;
-    }
-    case PrimitiveMesh::Plane:
-        add_face(m, glm::vec3(0), 5.0f * z, 5.0f * x);
-        break;
-    case PrimitiveMesh::Quad:
-        add_face(m, glm::vec3(0), 0.5f * y, 0.5f * x);
-        break;
-    }
-    for (const MeshVertex& v : m.vertices) m.bounding_radius = std::max(m.bounding_radius, glm::length(v.position));
+    for (const MeshVertex& v : m.vertices)
+        m.bounding_radius = std::max(m.bounding_radius, glm::length(v.position));
     return m;
 }
 
-} // namespace
+}  // namespace
 
 const MeshData& builtin_mesh(PrimitiveMesh kind) {
     static const std::array<MeshData, 7> meshes = [] {
@@ -136,4 +137,4 @@ const MeshData& builtin_mesh(PrimitiveMesh kind) {
     return meshes[static_cast<size_t>(kind)];
 }
 
-} // namespace ff
+}  // namespace ff

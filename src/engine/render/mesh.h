@@ -27,8 +27,7 @@ namespace ff {
 
 enum class PrimitiveMesh : uint8_t { Cube, Sphere, Cylinder, Capsule, Cone, Plane, Quad };
 
-template <>
-struct EnumNames<PrimitiveMesh> {
+template <> struct EnumNames<PrimitiveMesh> {
     static constexpr std::array<std::pair<PrimitiveMesh, const char*>, 7> values{{
         {PrimitiveMesh::Cube, "cube"},
         {PrimitiveMesh::Sphere, "sphere"},
@@ -56,4 +55,4 @@ struct MeshData {
 // The built-in mesh of a kind (made on first use, then shared).
 const MeshData& builtin_mesh(PrimitiveMesh kind);
 
-} // namespace ff
+}  // namespace ff

@@ -12,4 +12,4 @@ void MeshRenderer::fields(FieldList<MeshRenderer>& f) {
 void MeshRenderer::on_enable() { world().system<Renderer>().add(*this); }
 void MeshRenderer::on_disable() { world().system<Renderer>().remove(*this); }
 
-} // namespace ff
+}  // namespace ff

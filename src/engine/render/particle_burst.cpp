@@ -66,12 +66,10 @@ void ParticleBurst::advance(float dt) {
     }
 }
 
-float ParticleBurst::current_size() const {
-    return playing_ ? size * (1.0f - age_ / lifetime) : 0.0f;
-}
+float ParticleBurst::current_size() const { return playing_ ? size * (1.0f - age_ / lifetime) : 0.0f; }
 
 float ParticleBurst::current_alpha() const {
     return playing_ ? color.a * std::clamp(1.5f * (1.0f - age_ / lifetime), 0.0f, 1.0f) : 0.0f;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -20,12 +20,12 @@ namespace ff {
 
 class ParticleBurst : public Component {
 public:
-    int count = 24;             // particles per burst
+    int count = 24;  // particles per burst
     glm::vec4 color{1.0f, 0.75f, 0.2f, 1.0f};
-    float speed = 4.0f;         // metres per second at the start (each 50 .. 100 % of it)
-    float lifetime = 0.8f;      // seconds of game time
-    float size = 0.18f;         // edge of a particle at the start, metres
-    float gravity = 9.8f;       // downward acceleration, metres per second squared
+    float speed = 4.0f;     // metres per second at the start (each 50 .. 100 % of it)
+    float lifetime = 0.8f;  // seconds of game time
+    float size = 0.18f;     // edge of a particle at the start, metres
+    float gravity = 9.8f;   // downward acceleration, metres per second squared
     bool play_on_enable = true;
 
     struct Particle {
@@ -58,4 +58,4 @@ private:
     bool playing_ = false;
 };
 
-} // namespace ff
+}  // namespace ff

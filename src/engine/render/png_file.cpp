@@ -12,7 +12,8 @@ bool write_png(const std::filesystem::path& file, glm::ivec2 size, const std::ve
         if (error) *error = std::move(why);
         return false;
     };
-    if (size.x <= 0 || size.y <= 0 || rgba.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4)
+    if (size.x <= 0 || size.y <= 0 ||
+        rgba.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4)
         return fail("no pixels to write");
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -28,7 +29,8 @@ bool write_png(const std::filesystem::path& file, glm::ivec2 size, const std::ve
     return true;
 }
 
-bool read_png(const std::filesystem::path& file, glm::ivec2& size, std::vector<uint8_t>& rgba, std::string* error) {
+bool read_png(const std::filesystem::path& file, glm::ivec2& size, std::vector<uint8_t>& rgba,
+              std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -47,4 +49,4 @@ bool read_png(const std::filesystem::path& file, glm::ivec2& size, std::vector<u
     return true;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -17,4 +17,4 @@ bool write_png(const std::filesystem::path& file, glm::ivec2 size, const std::ve
 bool read_png(const std::filesystem::path& file, glm::ivec2& size, std::vector<uint8_t>& rgba,
               std::string* error = nullptr);
 
-} // namespace ff
+}  // namespace ff

@@ -23,17 +23,17 @@ class Sprite;
 
 struct MeshDraw {
     PrimitiveMesh mesh;
-    glm::mat4 model;       // object to world
-    glm::vec4 color;       // the material's
+    glm::mat4 model;  // object to world
+    glm::vec4 color;  // the material's
     bool unlit;
-    float view_depth;      // distance along the view direction (for sorting)
+    float view_depth;  // distance along the view direction (for sorting)
 };
 
 // A vertex of the batched, blended passes (blobs, particles, text, interface).
 struct BatchVertex {
-    glm::vec3 position;    // world space, or screen pixels (z 0) for the interface
-    glm::vec2 uv;          // blob: -1..1 across the disc; text and sprites: texture coordinates
-    glm::vec4 color;       // straight alpha
+    glm::vec3 position;  // world space, or screen pixels (z 0) for the interface
+    glm::vec2 uv;        // blob: -1..1 across the disc; text and sprites: texture coordinates
+    glm::vec4 color;     // straight alpha
 };
 
 // How a run of batch vertices is shaded.
@@ -55,27 +55,27 @@ struct ScreenBatch {
 
 struct RenderFrame {
     glm::ivec2 screen_size{540, 960};
-    bool has_camera = false;         // false: only the clear and the interface
+    bool has_camera = false;  // false: only the clear and the interface
     glm::vec4 clear_color{0.1f, 0.1f, 0.12f, 1};
     glm::mat4 view{1}, projection{1}, view_projection{1};
     glm::vec3 camera_position{0};
 
-    glm::vec3 to_light{0, 1, 0};     // unit vector towards the light
-    glm::vec3 light_color{1};        // colour x intensity
+    glm::vec3 to_light{0, 1, 0};  // unit vector towards the light
+    glm::vec3 light_color{1};     // colour x intensity
     glm::vec3 ambient{0.5f};
 
     std::vector<MeshDraw> opaque;       // in scene order
     std::vector<MeshDraw> transparent;  // farthest first
     int culled = 0;                     // meshes outside the view
 
-    std::vector<BatchVertex> blobs;      // triangles, BatchShade::Blob
-    std::vector<BatchVertex> particles;  // triangles, BatchShade::Flat
-    std::vector<BatchVertex> world_text; // triangles, BatchShade::Glyph
+    std::vector<BatchVertex> blobs;       // triangles, BatchShade::Blob
+    std::vector<BatchVertex> particles;   // triangles, BatchShade::Flat
+    std::vector<BatchVertex> world_text;  // triangles, BatchShade::Glyph
 
-    std::vector<BatchVertex> screen;         // the interface's triangles
-    std::vector<ScreenBatch> screen_batches; // back to front
+    std::vector<BatchVertex> screen;          // the interface's triangles
+    std::vector<ScreenBatch> screen_batches;  // back to front
 
     void clear();
 };
 
-} // namespace ff
+}  // namespace ff

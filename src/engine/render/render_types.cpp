@@ -20,4 +20,4 @@ void register_render_types() {
     assets::register_loader<Material>("material", load_material_file);
 }
 
-} // namespace ff
+}  // namespace ff

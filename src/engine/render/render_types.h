@@ -7,4 +7,4 @@ namespace ff {
 
 void register_render_types();
 
-} // namespace ff
+}  // namespace ff

@@ -91,7 +91,8 @@ using Planes = std::array<glm::vec4, 6>;
 // view-projection matrix).
 Planes frustum_planes(const glm::mat4& m) {
     auto row = [&m](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    Planes p{row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    Planes p{row(3) + row(0), row(3) - row(0), row(3) + row(1),
+             row(3) - row(1), row(3) + row(2), row(3) - row(2)};
     for (glm::vec4& q : p) q /= glm::length(glm::vec3(q));
     return p;
 }
@@ -102,12 +103,13 @@ bool sphere_visible(const Planes& planes, glm::vec3 centre, float radius) {
     return true;
 }
 
-void push_quad(std::vector<BatchVertex>& out, const glm::vec3 (&corner)[4], const glm::vec2 (&uv)[4], glm::vec4 color) {
+void push_quad(std::vector<BatchVertex>& out, const glm::vec3 (&corner)[4], const glm::vec2 (&uv)[4],
+               glm::vec4 color) {
     // Corners in order top-left, top-right, bottom-right, bottom-left.
     for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({corner[i], uv[i], color});
 }
 
-} // namespace
+}  // namespace
 
 void Renderer::gather_scene(RenderFrame& frame) {
     Camera* cam = main_camera(world());
@@ -146,7 +148,8 @@ void Renderer::gather_scene(RenderFrame& frame) {
             continue;
         }
         const Material& mat = m->drawn_material();
-        MeshDraw d{m->mesh, model, mat.color, mat.unlit, glm::dot(centre - frame.camera_position, cam_forward)};
+        MeshDraw d{m->mesh, model, mat.color, mat.unlit,
+                   glm::dot(centre - frame.camera_position, cam_forward)};
         (mat.color.a < 0.999f ? frame.transparent : frame.opaque).push_back(d);
     }
     std::sort(frame.transparent.begin(), frame.transparent.end(),
@@ -157,7 +160,8 @@ void Renderer::gather_scene(RenderFrame& frame) {
     for (ShadowBlob* b : blobs_) {
         const glm::vec3 p = b->transform().position();
         const float r = b->radius, y = b->ground_height + 0.01f;
-        const glm::vec3 c[4] = {{p.x - r, y, p.z + r}, {p.x + r, y, p.z + r}, {p.x + r, y, p.z - r}, {p.x - r, y, p.z - r}};
+        const glm::vec3 c[4] = {
+            {p.x - r, y, p.z + r}, {p.x + r, y, p.z + r}, {p.x + r, y, p.z - r}, {p.x - r, y, p.z - r}};
         push_quad(frame.blobs, c, blob_uv, {0, 0, 0, std::clamp(b->opacity, 0.0f, 1.0f)});
     }
 
@@ -169,7 +173,8 @@ void Renderer::gather_scene(RenderFrame& frame) {
         const glm::vec4 color(glm::vec3(pb->color), pb->current_alpha());
         const glm::vec3 rx = cam_right * h, uy = cam_up * h;
         for (const ParticleBurst::Particle& p : pb->particles()) {
-            const glm::vec3 c[4] = {p.position - rx + uy, p.position + rx + uy, p.position + rx - uy, p.position - rx - uy};
+            const glm::vec3 c[4] = {p.position - rx + uy, p.position + rx + uy, p.position + rx - uy,
+                                    p.position - rx - uy};
             push_quad(frame.particles, c, flat_uv, color);
         }
     }
@@ -184,7 +189,9 @@ void Renderer::gather_scene(RenderFrame& frame) {
         glyph_scratch_.clear();
         const glm::vec2 block = f.layout(t->text, raster_px, 0, 1, t->alignment, &glyph_scratch_);
         const float k = t->size / line_px;  // metres per raster pixel
-        const float left = t->alignment == TextAlign::Left ? 0 : t->alignment == TextAlign::Center ? block.x * 0.5f : block.x;
+        const float left = t->alignment == TextAlign::Left     ? 0
+                           : t->alignment == TextAlign::Center ? block.x * 0.5f
+                                                               : block.x;
         const glm::vec3 origin = t->transform().position();
         const glm::vec3 scale = t->transform().lossy_scale();
         glm::vec3 right, up;
@@ -195,13 +202,16 @@ void Renderer::gather_scene(RenderFrame& frame) {
             right = t->transform().right() * scale.x;
             up = t->transform().up() * scale.y;
         }
-        auto place = [&](glm::vec2 px) { return origin + right * ((px.x - left) * k) + up * ((block.y * 0.5f - px.y) * k); };
+        auto place = [&](glm::vec2 px) {
+            return origin + right * ((px.x - left) * k) + up * ((block.y * 0.5f - px.y) * k);
+        };
         for (const GlyphQuad& q : glyph_scratch_) {
-            const glm::vec3 c[4] = {place(q.min), place({q.max.x, q.min.y}), place(q.max), place({q.min.x, q.max.y})};
+            const glm::vec3 c[4] = {place(q.min), place({q.max.x, q.min.y}), place(q.max),
+                                    place({q.min.x, q.max.y})};
             const glm::vec2 uv[4] = {q.uv_min, {q.uv_max.x, q.uv_min.y}, q.uv_max, {q.uv_min.x, q.uv_max.y}};
             push_quad(frame.world_text, c, uv, t->color);
         }
     }
 }
 
-} // namespace ff
+}  // namespace ff

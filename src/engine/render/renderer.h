@@ -96,8 +96,7 @@ public:
     class Gpu;  // the OpenGL backend (render/gpu.cpp)
 
 private:
-    template <class T>
-    static void erase(std::vector<T*>& v, T* c) {
+    template <class T> static void erase(std::vector<T*>& v, T* c) {
         for (auto it = v.begin(); it != v.end(); ++it)
             if (*it == c) {
                 v.erase(it);  // keeps the order: draw order is scene order
@@ -126,4 +125,4 @@ private:
     std::unique_ptr<Gpu> gpu_;
 };
 
-} // namespace ff
+}  // namespace ff

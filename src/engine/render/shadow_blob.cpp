@@ -14,4 +14,4 @@ void ShadowBlob::fields(FieldList<ShadowBlob>& f) {
 void ShadowBlob::on_enable() { world().system<Renderer>().add(*this); }
 void ShadowBlob::on_disable() { world().system<Renderer>().remove(*this); }
 
-} // namespace ff
+}  // namespace ff

@@ -24,4 +24,4 @@ protected:
     void on_disable() override;
 };
 
-} // namespace ff
+}  // namespace ff

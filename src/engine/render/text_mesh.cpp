@@ -16,4 +16,4 @@ void TextMesh::fields(FieldList<TextMesh>& f) {
 void TextMesh::on_enable() { world().system<Renderer>().add(*this); }
 void TextMesh::on_disable() { world().system<Renderer>().remove(*this); }
 
-} // namespace ff
+}  // namespace ff

@@ -19,8 +19,7 @@
 
 namespace ff {
 
-template <>
-struct EnumNames<TextAlign> {
+template <> struct EnumNames<TextAlign> {
     static constexpr std::array<std::pair<TextAlign, const char*>, 3> values{{
         {TextAlign::Left, "left"},
         {TextAlign::Center, "center"},
@@ -30,8 +29,8 @@ struct EnumNames<TextAlign> {
 
 class TextMesh : public Component {
 public:
-    std::string text;                       // UTF-8; '\n' breaks lines
-    float size = 1.0f;                      // line height, metres
+    std::string text;   // UTF-8; '\n' breaks lines
+    float size = 1.0f;  // line height, metres
     glm::vec4 color{1, 1, 1, 1};
     TextAlign alignment = TextAlign::Center;
     bool face_camera = true;
@@ -43,4 +42,4 @@ protected:
     void on_disable() override;
 };
 
-} // namespace ff
+}  // namespace ff

@@ -22,11 +22,12 @@ Component* answering(const GameObject& go, const std::string& type, const std::s
 const std::string& required_string(const json& call, const char* key) {
     auto it = call.find(key);
     if (it == call.end() || !it->is_string())
-        throw FieldError(std::string("expected a text \"") + key + "\" in each call, got " + detail::short_json(call));
+        throw FieldError(std::string("expected a text \"") + key + "\" in each call, got " +
+                         detail::short_json(call));
     return it->get_ref<const std::string&>();
 }
 
-} // namespace
+}  // namespace
 
 // ===== ClickEvent ==========================================================
 
@@ -82,8 +83,10 @@ void FieldCodec<ClickEvent>::read(const json& j, ClickEvent& e, LoadContext& ctx
         const json& c = j[i];
         if (!c.is_object()) detail::field_error("a call {\"target\", \"component\", \"method\"}", c);
         for (auto it = c.begin(); it != c.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "argument")
-                throw FieldError("unknown key \"" + it.key() + "\" in a call (keys: target, component, method, argument)");
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
+                it.key() != "argument")
+                throw FieldError("unknown key \"" + it.key() +
+                                 "\" in a call (keys: target, component, method, argument)");
         const std::string& target = required_string(c, "target");
         const std::string& type_name = required_string(c, "component");
         const std::string& method = required_string(c, "method");
@@ -117,4 +120,4 @@ json FieldCodec<ClickEvent>::write(const ClickEvent& e, DumpContext& ctx) {
     return out;
 }
 
-} // namespace ff
+}  // namespace ff

@@ -81,10 +81,9 @@ private:
 };
 
 // Scene-file form of a click: an array of calls (see above).
-template <>
-struct FieldCodec<ClickEvent> {
+template <> struct FieldCodec<ClickEvent> {
     static void read(const json& j, ClickEvent& e, LoadContext& ctx);
     static json write(const ClickEvent& e, DumpContext& ctx);
 };
 
-} // namespace ff
+}  // namespace ff

@@ -19,17 +19,21 @@ float match_scale(glm::vec2 screen, glm::vec2 reference, float match) {
     const float log_h = std::log2(screen.y / reference.y);
     return std::exp2(log_w + (log_h - log_w) * t);
 }
-} // namespace ui
+}  // namespace ui
 
 float CanvasScaler::scale_for(glm::vec2 screen) const {
     if (ui_scale_mode == CanvasScaleMode::ConstantPixelSize) return scale_factor > 0 ? scale_factor : 1;
     // A reference or screen side of 0 or less would give no usable scale.
-    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
     const glm::vec2 ratio = screen / reference_resolution;
     switch (screen_match_mode) {
-    case ScreenMatchMode::MatchWidthOrHeight: return ui::match_scale(screen, reference_resolution, match_width_or_height);
-    case ScreenMatchMode::Expand: return std::min(ratio.x, ratio.y);
-    case ScreenMatchMode::Shrink: return std::max(ratio.x, ratio.y);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            return ui::match_scale(screen, reference_resolution, match_width_or_height);
+        case ScreenMatchMode::Expand:
+            return std::min(ratio.x, ratio.y);
+        case ScreenMatchMode::Shrink:
+            return std::max(ratio.x, ratio.y);
     }
     return 1;
 }
@@ -118,5 +122,5 @@ bool ScreenMap::depth(float& out) const {
     return (*projector)(glm::vec3(to_world * glm::vec4(0, 0, 0, 1)), pixel, out);
 }
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

@@ -31,10 +31,8 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
-template <class E>
-struct EnumNames;
+template <class T> class FieldList;
+template <class E> struct EnumNames;
 
 enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -43,10 +41,10 @@ enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 class CanvasScaler : public Component {
 public:
     CanvasScaleMode ui_scale_mode = CanvasScaleMode::ConstantPixelSize;
-    float scale_factor = 1;                       // constant-pixel-size mode
-    glm::vec2 reference_resolution{800, 600};     // canvas units of the reference screen
+    float scale_factor = 1;                    // constant-pixel-size mode
+    glm::vec2 reference_resolution{800, 600};  // canvas units of the reference screen
     ScreenMatchMode screen_match_mode = ScreenMatchMode::MatchWidthOrHeight;
-    float match_width_or_height = 0;              // 0 width .. 1 height (clamped when used)
+    float match_width_or_height = 0;  // 0 width .. 1 height (clamped when used)
 
     // Screen pixels per canvas unit on a screen of `screen` pixels.
     float scale_for(glm::vec2 screen) const;
@@ -77,24 +75,21 @@ protected:
 namespace ui {
 // The scale of "match width or height" (formula above), `match` clamped to 0..1.
 float match_scale(glm::vec2 screen, glm::vec2 reference, float match);
-} // namespace ui
+}  // namespace ui
 
-template <>
-struct EnumNames<CanvasRenderMode> {
+template <> struct EnumNames<CanvasRenderMode> {
     static constexpr std::array<std::pair<CanvasRenderMode, const char*>, 2> values{{
         {CanvasRenderMode::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
         {CanvasRenderMode::WorldSpace, "WorldSpace"},
     }};
 };
-template <>
-struct EnumNames<CanvasScaleMode> {
+template <> struct EnumNames<CanvasScaleMode> {
     static constexpr std::array<std::pair<CanvasScaleMode, const char*>, 2> values{{
         {CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
         {CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"},
     }};
 };
-template <>
-struct EnumNames<ScreenMatchMode> {
+template <> struct EnumNames<ScreenMatchMode> {
     static constexpr std::array<std::pair<ScreenMatchMode, const char*>, 3> values{{
         {ScreenMatchMode::MatchWidthOrHeight, "MatchWidthOrHeight"},
         {ScreenMatchMode::Expand, "Expand"},
@@ -102,4 +97,4 @@ struct EnumNames<ScreenMatchMode> {
     }};
 };
 
-} // namespace ff
+}  // namespace ff

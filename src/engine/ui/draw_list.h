@@ -53,10 +53,10 @@ class World;
 // assets::add under a "sprites/builtin/..." path.
 class Sprite : public Asset {
 public:
-    int width = 0;                  // pixels
-    int height = 0;                 // pixels
-    std::vector<uint8_t> pixels;    // RGBA8, top row first
-    uint32_t version = 1;           // moves on whenever `pixels` change
+    int width = 0;                // pixels
+    int height = 0;               // pixels
+    std::vector<uint8_t> pixels;  // RGBA8, top row first
+    uint32_t version = 1;         // moves on whenever `pixels` change
 
     // Reads a PNG (any colour type and depth libpng reads, converted to RGBA8).
     // `path` is stored as the asset path. Throws DataError("sprite '<path>': <reason>").
@@ -82,45 +82,51 @@ struct UiRect {
 
 // Where text sits inside its rect (the nine placements of a label).
 enum class TextAlignment : uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // A textured (or plain) rectangle.
 struct UiQuad {
-    UiRect rect;                    // screen pixels
-    glm::vec4 color{1};             // multiplies the sprite's pixels
-    const Sprite* sprite = nullptr; // nullptr: a plain rectangle of `color`
-    glm::vec2 uv_min{0, 0};         // sprite coordinates of rect.min: (0,0) is the
-    glm::vec2 uv_max{1, 1};         // sprite's top-left pixel corner, (1,1) bottom-right
+    UiRect rect;                     // screen pixels
+    glm::vec4 color{1};              // multiplies the sprite's pixels
+    const Sprite* sprite = nullptr;  // nullptr: a plain rectangle of `color`
+    glm::vec2 uv_min{0, 0};          // sprite coordinates of rect.min: (0,0) is the
+    glm::vec2 uv_max{1, 1};          // sprite's top-left pixel corner, (1,1) bottom-right
 };
 
 // A run of text laid out by the renderer inside `rect`.
 struct UiTextRun {
-    std::string utf8;               // the text, UTF-8 (Chinese and Latin), '\n' breaks lines
-    UiRect rect;                    // screen pixels; text outside it may be drawn (no clip)
-    float font_size_px = 14;        // em size in screen pixels (already scaled)
+    std::string utf8;         // the text, UTF-8 (Chinese and Latin), '\n' breaks lines
+    UiRect rect;              // screen pixels; text outside it may be drawn (no clip)
+    float font_size_px = 14;  // em size in screen pixels (already scaled)
     glm::vec4 color{0, 0, 0, 1};
     TextAlignment alignment = TextAlignment::UpperLeft;
-    bool wrap = true;               // break lines at the rect's width
-    float line_spacing = 1.0f;      // multiple of the font's line height
+    bool wrap = true;           // break lines at the rect's width
+    float line_spacing = 1.0f;  // multiple of the font's line height
 };
 
 // One thing to draw, in back-to-front order.
 struct UiDrawCommand {
     enum class Kind : uint8_t { Quad, Text };
     Kind kind = Kind::Quad;
-    uint32_t index = 0;             // into UiDrawList::quads or ::texts
-    bool clipped = false;           // when true, draw only inside `clip` (scissor)
-    UiRect clip;                    // screen pixels (a masked view's rect)
+    uint32_t index = 0;    // into UiDrawList::quads or ::texts
+    bool clipped = false;  // when true, draw only inside `clip` (scissor)
+    UiRect clip;           // screen pixels (a masked view's rect)
 };
 
 struct UiDrawList {
-    glm::ivec2 screen_size{540, 960};   // pixels the list was laid out for
+    glm::ivec2 screen_size{540, 960};  // pixels the list was laid out for
     std::vector<UiQuad> quads;
     std::vector<UiTextRun> texts;
-    std::vector<UiDrawCommand> commands; // back to front
+    std::vector<UiDrawCommand> commands;  // back to front
     void clear() {
         quads.clear();
         texts.clear();
@@ -161,5 +167,5 @@ void set_text_measurer(TextMeasurer measurer);
 // 1.2 * font_size tall.
 glm::vec2 measure_text(std::string_view utf8, float font_size_px, float max_width_px = 0);
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

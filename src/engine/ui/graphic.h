@@ -17,4 +17,4 @@ public:
     bool raycast_target = true;
 };
 
-} // namespace ff
+}  // namespace ff

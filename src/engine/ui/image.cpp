@@ -46,5 +46,5 @@ bool apply_fill(UiQuad& q, FillMethod method, int origin, float amount) {
     return true;
 }
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

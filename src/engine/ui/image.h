@@ -17,10 +17,8 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
-template <class E>
-struct EnumNames;
+template <class T> class FieldList;
+template <class E> struct EnumNames;
 
 enum class FillMethod { Horizontal, Vertical };
 
@@ -28,8 +26,8 @@ class Image : public Graphic {
 public:
     std::shared_ptr<Sprite> sprite;  // nullptr: a plain rectangle of `color`
     FillMethod fill_method = FillMethod::Horizontal;
-    int fill_origin = 0;             // see above
-    float fill_amount = 1;           // 0..1
+    int fill_origin = 0;    // see above
+    float fill_amount = 1;  // 0..1
 
     // Sets the anchors together (at anchor_min) and the size to the sprite's
     // pixel size, one canvas unit per sprite pixel. No sprite: no change.
@@ -42,14 +40,13 @@ namespace ui {
 // The part of `quad` (a screen-pixel rect with its uv, y down) that a fill
 // shows. False when nothing shows (fill 0).
 bool apply_fill(UiQuad& quad, FillMethod method, int origin, float amount);
-} // namespace ui
+}  // namespace ui
 
-template <>
-struct EnumNames<FillMethod> {
+template <> struct EnumNames<FillMethod> {
     static constexpr std::array<std::pair<FillMethod, const char*>, 2> values{{
         {FillMethod::Horizontal, "Horizontal"},
         {FillMethod::Vertical, "Vertical"},
     }};
 };
 
-} // namespace ff
+}  // namespace ff

@@ -20,7 +20,7 @@ void Joystick::begin(glm::vec2 pixel, float scale) {
 
 void Joystick::drag(glm::vec2 pixel) {
     if (!held_) return;
-    const float range = std::max(handle_range, 1e-3f) * scale_;  // pixels
+    const float range = std::max(handle_range, 1e-3f) * scale_;                 // pixels
     glm::vec2 v{(pixel.x - origin_.x) / range, (origin_.y - pixel.y) / range};  // y up
     const float length = glm::length(v);
     if (length > 1) v /= length;
@@ -53,4 +53,4 @@ void Joystick::fields(FieldList<Joystick>& f) {
         .field("always_visible", &Joystick::always_visible);
 }
 
-} // namespace ff
+}  // namespace ff

@@ -21,8 +21,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 
 class Joystick : public Component {
 public:
@@ -62,4 +61,4 @@ private:
     glm::vec2 reported_{0};
 };
 
-} // namespace ff
+}  // namespace ff

@@ -6,4 +6,4 @@ namespace ff {
 
 void Mask::fields(FieldList<Mask>& f) { f.field("show_mask_graphic", &Mask::show_mask_graphic); }
 
-} // namespace ff
+}  // namespace ff

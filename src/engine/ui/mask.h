@@ -8,8 +8,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 
 class Mask : public Component {
 public:
@@ -18,4 +17,4 @@ public:
     static void fields(FieldList<Mask>& f);
 };
 
-} // namespace ff
+}  // namespace ff

@@ -113,5 +113,5 @@ RectPlacement canvas_placement(const Canvas& canvas) {
     return out;
 }
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

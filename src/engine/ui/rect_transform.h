@@ -30,8 +30,7 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
+template <class T> class FieldList;
 class Canvas;
 
 // A rectangle in canvas units (y up), min <= max.
@@ -57,9 +56,9 @@ class RectTransform : public Component {
 public:
     glm::vec2 anchor_min{0.5f, 0.5f};  // fractions of the parent rect, 0..1
     glm::vec2 anchor_max{0.5f, 0.5f};
-    glm::vec2 pivot{0.5f, 0.5f};       // fraction of the own rect
-    glm::vec2 anchored_position{0};    // canvas units, pivot from the anchors' reference point
-    glm::vec2 size_delta{100, 100};    // canvas units added to the anchor rect's size
+    glm::vec2 pivot{0.5f, 0.5f};     // fraction of the own rect
+    glm::vec2 anchored_position{0};  // canvas units, pivot from the anchors' reference point
+    glm::vec2 size_delta{100, 100};  // canvas units added to the anchor rect's size
 
     // Margins from the anchor rect (canvas units). Setting one moves that
     // corner only: the opposite corner and the anchors stay.
@@ -97,6 +96,6 @@ RectPlacement canvas_placement(const Canvas& canvas);
 // The placement of any object's transform (walks up to its canvas). An
 // object outside every canvas is laid out in a rect of its own size.
 RectPlacement placement_of(const Transform& t);
-} // namespace ui
+}  // namespace ui
 
-} // namespace ff
+}  // namespace ff

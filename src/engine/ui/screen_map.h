@@ -30,5 +30,5 @@ struct ScreenMap {
     bool depth(float& out) const;
 };
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

@@ -52,8 +52,8 @@ std::shared_ptr<Sprite> Sprite::round(int size, float ring_width, std::string pa
             const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
             float a = std::clamp(r - d, 0.0f, 1.0f);
             if (ring_width > 0) a = std::min(a, std::clamp(d - (r - ring_width), 0.0f, 1.0f));
-            sprite->pixels[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3] =
-                static_cast<uint8_t>(std::lround(a * 255));
+            sprite->pixels[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 +
+                           3] = static_cast<uint8_t>(std::lround(a * 255));
         }
     return sprite;
 }
@@ -76,5 +76,5 @@ std::shared_ptr<Sprite> load_sprite_asset(const std::string& path) {
     return Sprite::load_png(file, path);
 }
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

@@ -24,4 +24,4 @@ void Text::fields(FieldList<Text>& f) {
         .field("raycast_target", &Text::raycast_target);
 }
 
-} // namespace ff
+}  // namespace ff

@@ -17,10 +17,8 @@
 
 namespace ff {
 
-template <class T>
-class FieldList;
-template <class E>
-struct EnumNames;
+template <class T> class FieldList;
+template <class E> struct EnumNames;
 
 class Text : public Graphic {
 public:
@@ -41,8 +39,7 @@ public:
     static void fields(FieldList<Text>& f);
 };
 
-template <>
-struct EnumNames<TextAlignment> {
+template <> struct EnumNames<TextAlignment> {
     static constexpr std::array<std::pair<TextAlignment, const char*>, 9> values{{
         {TextAlignment::UpperLeft, "UpperLeft"},
         {TextAlignment::UpperCenter, "UpperCenter"},
@@ -56,4 +53,4 @@ struct EnumNames<TextAlignment> {
     }};
 };
 
-} // namespace ff
+}  // namespace ff

@@ -56,7 +56,7 @@ glm::vec2 estimate(std::string_view utf8, float font_size, float max_width) {
     return {widest, lines * font_size * 1.2f};
 }
 
-} // namespace
+}  // namespace
 
 void set_text_measurer(TextMeasurer measurer) { installed() = std::move(measurer); }
 
@@ -65,4 +65,4 @@ glm::vec2 measure_text(std::string_view utf8, float font_size_px, float max_widt
     return estimate(utf8, font_size_px, max_width_px);
 }
 
-} // namespace ff::ui
+}  // namespace ff::ui

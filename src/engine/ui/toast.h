@@ -20,5 +20,5 @@ void show_toast(World& world, std::string text, float seconds = kToastSeconds);
 // The text showing now, or nullptr when none is.
 const std::string* current_toast(World& world);
 
-} // namespace ui
-} // namespace ff
+}  // namespace ui
+}  // namespace ff

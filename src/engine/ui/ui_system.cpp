@@ -32,7 +32,8 @@ struct Clip {
     bool contains(glm::vec2 p) const { return !on || rect.contains(p); }
     Clip narrowed(const UiRect& r) const {
         if (!on) return {true, r};
-        return {true, {glm::max(rect.min, r.min), glm::max(glm::max(rect.min, r.min), glm::min(rect.max, r.max))}};
+        return {true,
+                {glm::max(rect.min, r.min), glm::max(glm::max(rect.min, r.min), glm::min(rect.max, r.max))}};
     }
 };
 
@@ -85,8 +86,8 @@ struct Element {
 // Visits `go` and its active children depth first, parents before children
 // and siblings in order: the draw order, back to front.
 template <class Visit>
-void walk(GameObject& go, const Parts& parts, const RectPlacement& placement, const ui::ScreenMap& map, Clip clip,
-          Visit& visit) {
+void walk(GameObject& go, const Parts& parts, const RectPlacement& placement, const ui::ScreenMap& map,
+          Clip clip, Visit& visit) {
     UiRect rect;
     float per_unit = 0;
     const bool shown = map.to_screen(placement.canvas_rect(), rect, per_unit);
@@ -98,22 +99,20 @@ void walk(GameObject& go, const Parts& parts, const RectPlacement& placement, co
         const glm::vec2 scale(child_t->local_scale());
         const Parts child_parts = parts_of(child);
         walk(child, child_parts,
-             child_parts.rect ? ui::place_child(placement, *child_parts.rect, scale) : ui::pass_through(placement, scale),
+             child_parts.rect ? ui::place_child(placement, *child_parts.rect, scale)
+                              : ui::pass_through(placement, scale),
              map, clip, visit);
     }
 }
 
-template <class Visit>
-void walk_canvas(Canvas& canvas, UiSystem& ui, Visit& visit) {
+template <class Visit> void walk_canvas(Canvas& canvas, UiSystem& ui, Visit& visit) {
     walk(canvas.game_object(), parts_of(canvas.game_object()), ui::canvas_placement(canvas),
          ui::ScreenMap::of(canvas, ui), Clip{}, visit);
 }
 
-bool usable(const Canvas* c) {
-    return c && c->is_active_and_enabled() && c->is_root();
-}
+bool usable(const Canvas* c) { return c && c->is_active_and_enabled() && c->is_root(); }
 
-} // namespace
+}  // namespace
 
 UiSystem::UiSystem(World& world) : System(world) {
     world.system<Input>();  // made first, so that its input_step runs before ours
@@ -254,7 +253,7 @@ const Sprite& joystick_knob() {
     return *s;
 }
 
-} // namespace
+}  // namespace
 
 // Text runs are reused from frame to frame (their strings keep their
 // storage), so a steady interface allocates nothing once warmed up.
@@ -401,6 +400,6 @@ void show_toast(World& world, std::string text, float seconds) {
     world.system<UiSystem>().show_toast(std::move(text), seconds);
 }
 const std::string* current_toast(World& world) { return world.system<UiSystem>().toast(); }
-} // namespace ui
+}  // namespace ui
 
-} // namespace ff
+}  // namespace ff

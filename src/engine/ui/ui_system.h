@@ -83,8 +83,8 @@ private:
     void append_toast(ListBuilder& builder);
 
     glm::ivec2 screen_{540, 960};
-    std::vector<Canvas*> canvases_;     // enabled canvases, in the order enabled
-    std::vector<Canvas*> draw_order_;   // root screen canvases, back to front
+    std::vector<Canvas*> canvases_;    // enabled canvases, in the order enabled
+    std::vector<Canvas*> draw_order_;  // root screen canvases, back to front
     Ref<Button> pressed_button_;
     Ref<Joystick> held_joystick_;
     bool press_on_ui_ = false;
@@ -104,6 +104,6 @@ namespace ui {
 glm::ivec2 screen_size(World& world);
 // Same as world.system<UiSystem>().pointer_over_ui().
 bool pointer_over_ui(World& world);
-} // namespace ui
+}  // namespace ui
 
-} // namespace ff
+}  // namespace ff

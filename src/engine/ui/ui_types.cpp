@@ -27,4 +27,4 @@ void register_ui_types() {
     assets::register_loader<Sprite>("sprite", ui::load_sprite_asset);
 }
 
-} // namespace ff
+}  // namespace ff

@@ -5,4 +5,4 @@
 
 namespace ff {
 void register_ui_types();
-} // namespace ff
+}  // namespace ff

@@ -6,9 +6,9 @@
 // every frame and dies at 0 or less. It may go below 0; the holder itself
 // does nothing.
 
-#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
+#include "game/game.h"
 
 namespace game {
 
@@ -19,4 +19,4 @@ public:
     static void fields(FieldList<healthctr>& f) { f.field("health", &healthctr::health); }
 };
 
-} // namespace game
+}  // namespace game

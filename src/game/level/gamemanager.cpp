@@ -11,13 +11,27 @@ namespace {
 int read(std::string_view key) { return prefs().get_int(key); }
 void write(std::string_view key, int value) { prefs().set_int(key, value); }
 std::string skin_key(int n) { return "skin" + std::to_string(n); }
-} // namespace
+}  // namespace
 
 const std::array<std::pair<std::string_view, int>, 18> gamemanager::first_run_values{{
-    {"count", 1},       {"coin", 0},      {"level", 0}, {"solidlvl", 0},   {"flaglvl", 0},
-    {"playerCounter", 0}, {"firsttime", 0}, {"pourcentage", 0}, {"activSkin", 0}, {"skin0", 1},
-    {"skin1", 0},       {"skin2", 0},     {"skin3", 0}, {"skin4", 0},      {"skin5", 0},
-    {"skin6", 0},       {"skin7", 0},     {"skin8", 0},
+    {"count", 1},
+    {"coin", 0},
+    {"level", 0},
+    {"solidlvl", 0},
+    {"flaglvl", 0},
+    {"playerCounter", 0},
+    {"firsttime", 0},
+    {"pourcentage", 0},
+    {"activSkin", 0},
+    {"skin0", 1},
+    {"skin1", 0},
+    {"skin2", 0},
+    {"skin3", 0},
+    {"skin4", 0},
+    {"skin5", 0},
+    {"skin6", 0},
+    {"skin7", 0},
+    {"skin8", 0},
 }};
 
 // ===== Accessors ===========================================================
@@ -114,4 +128,4 @@ void gamemanager::fields(FieldList<gamemanager>& f) {
         .method("LevelToLoad", &gamemanager::LevelToLoad);
 }
 
-} // namespace game
+}  // namespace game

@@ -13,10 +13,10 @@
 // There is no scene per level: the stored "level" alone decides what a
 // reloaded scene shows.
 
-#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/data/reflection.h"
+#include "game/game.h"
 
 #include <array>
 #include <string>
@@ -40,27 +40,27 @@ public:
     static inline bool developer_keys_forced = false;
 
     // --- Progress that other behaviours read and write -----------------------
-    int getLevel() const;          // "level": current level from 0 (shown as level + 1)
+    int getLevel() const;  // "level": current level from 0 (shown as level + 1)
     void setLevel(int nbr);
-    int getflaglvl() const;        // "flaglvl": flags ever taken, over all levels
+    int getflaglvl() const;  // "flaglvl": flags ever taken, over all levels
     void setflaglvl(int nbr);
-    int getsolidlvl() const;       // "solidlvl": soldier upgrades bought
+    int getsolidlvl() const;  // "solidlvl": soldier upgrades bought
     void setsolidlvl(int nbr);
 
     // --- Stored values with no effect in the game (kept in the layout) -------
-    int getcountActive() const;    // "count"
+    int getcountActive() const;  // "count"
     void setcountActive(int nbr);
     int getplayerCounter() const;  // "playerCounter"
     void setplayerCounter(int nbr);
-    int getcoin() const;           // "coin"
+    int getcoin() const;  // "coin"
     void setcoin(int nbr);
-    int getMenuActive() const;     // "menu"
+    int getMenuActive() const;  // "menu"
     void setMenuActive(int nbr);
-    int getpourcentage() const;    // "pourcentage"
+    int getpourcentage() const;  // "pourcentage"
     void setpourcentage(int pourcentage);
     int getskin(int numSkin) const;  // "skin<numSkin>"
     void setskin(int numSkin, int active);
-    int getactivSkin() const;      // "activSkin"
+    int getactivSkin() const;  // "activSkin"
     void setactivSkin(int activSkin);
     // Loads the scene whose build index the key "Level" holds (1 when absent);
     // an index outside the build list is refused with a warning.
@@ -85,4 +85,4 @@ private:
     void reload_scene();
 };
 
-} // namespace game
+}  // namespace game

@@ -25,4 +25,4 @@ void mscctr::update() {
     if (source_) source_->mute = UiManager::instance && UiManager::instance->fight;
 }
 
-} // namespace game
+}  // namespace game

@@ -5,20 +5,19 @@
 // again afterwards at the point the track has reached (a muted source keeps
 // running). Whether the track loops is the audio source's own setting.
 
-#include "game/game.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
+#include "game/game.h"
 
 #include <memory>
 #include <vector>
 
 namespace ff {
 class AudioSource;
-} // namespace ff
+}  // namespace ff
 
 namespace game {
-
 
 class mscctr : public Behaviour {
 public:
@@ -34,4 +33,4 @@ private:
     Ref<AudioSource> source_;
 };
 
-} // namespace game
+}  // namespace game

@@ -15,7 +15,7 @@ ads::VantoAdManager* manager() {
     }
     return ads;
 }
-} // namespace
+}  // namespace
 
 void show_placement(const std::string& key, std::function<void()> done) {
     if (ads::VantoAdManager* ads = manager()) ads->ShowAD(key, std::move(done));
@@ -25,4 +25,4 @@ void show_banner(bool on) {
     if (ads::VantoAdManager* ads = manager()) ads->ShowBannerAble(on);
 }
 
-} // namespace game
+}  // namespace game

@@ -17,4 +17,4 @@ void show_placement(const std::string& key, std::function<void()> done = {});
 // Switches the banner on or off.
 void show_banner(bool on);
 
-} // namespace game
+}  // namespace game

@@ -6,9 +6,9 @@ namespace game {
 
 namespace {
 constexpr const char* kRisingName = "tag";
-constexpr float kRunGap = 1.0f;     // seconds without a "tag" that end a run
-constexpr float kPitchStep = 0.01f; // added per "tag" within a run
-} // namespace
+constexpr float kRunGap = 1.0f;      // seconds without a "tag" that end a run
+constexpr float kPitchStep = 0.01f;  // added per "tag" within a run
+}  // namespace
 
 void SoundManager::awake() {
     if (instance && instance.get() != this) {
@@ -68,4 +68,4 @@ void SoundManager::fields(FieldList<SoundManager>& f) {
         .method("Play", &SoundManager::Play);
 }
 
-} // namespace game
+}  // namespace game

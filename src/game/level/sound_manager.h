@@ -13,9 +13,9 @@
 // "tag" the run ends and the next one starts at 1 again. Other names never
 // change pitch and do not touch the run's timer.
 
-#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
+#include "game/game.h"
 #include "game/level/sounds.h"
 
 #include <string>
@@ -41,4 +41,4 @@ protected:
     void update() override;
 };
 
-} // namespace game
+}  // namespace game

@@ -1,11 +1,11 @@
 #pragma once
 // Sounds: one named sound effect of the sound player's table (editor data).
 
-#include "game/game.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "engine/data/reflection.h"
+#include "game/game.h"
 
 #include <memory>
 #include <string>
@@ -13,11 +13,11 @@
 namespace game {
 
 struct Sounds {
-    std::string name;                  // what callers pass to Play; exact, case-sensitive
-    float volume = 1;                  // volume of the effect's source
-    std::shared_ptr<AudioClip> clip;   // the sound
-    float pitch = 1;                   // initial pitch of the effect's source
-    Ref<AudioSource> audio;            // made by the sound player when it is created; not data
+    std::string name;                 // what callers pass to Play; exact, case-sensitive
+    float volume = 1;                 // volume of the effect's source
+    std::shared_ptr<AudioClip> clip;  // the sound
+    float pitch = 1;                  // initial pitch of the effect's source
+    Ref<AudioSource> audio;           // made by the sound player when it is created; not data
 
     static void fields(FieldList<Sounds>& f) {
         f.field("name", &Sounds::name)
@@ -27,4 +27,4 @@ struct Sounds {
     }
 };
 
-} // namespace game
+}  // namespace game

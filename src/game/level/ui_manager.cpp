@@ -16,8 +16,12 @@ constexpr float kDeathReloadDelay = 4.0f;  // seconds from the death to the relo
 
 // The progress store answers; its accessors only read the preference store,
 // so a scene without one still shows the stored values.
-int stored_level() { return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int("level"); }
-int stored_flags() { return gamemanager::instance ? gamemanager::instance->getflaglvl() : prefs().get_int("flaglvl"); }
+int stored_level() {
+    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int("level");
+}
+int stored_flags() {
+    return gamemanager::instance ? gamemanager::instance->getflaglvl() : prefs().get_int("flaglvl");
+}
 int level_content_count() {
     return gamemanager::instance ? static_cast<int>(gamemanager::instance->LevelsContenu.size()) : 0;
 }
@@ -30,7 +34,7 @@ void set_active(const Ref<GameObject>& go, bool on) {
     if (go) go->set_active(on);
 }
 
-} // namespace
+}  // namespace
 
 // ===== Lifecycle ===========================================================
 
@@ -90,10 +94,8 @@ void UiManager::btn_retry() { world().load_scene(world().scene_index()); }
 
 void UiManager::nextlvl() {
     const int level = stored_level() + 1;
-    if (gamemanager::instance)
-        gamemanager::instance->setLevel(level);
-    else
-        prefs().set_int("level", level);
+    if (gamemanager::instance) gamemanager::instance->setLevel(level);
+    else prefs().set_int("level", level);
     if (level < level_content_count()) btn_retry();
 }
 
@@ -155,4 +157,4 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .method("CloseShiling", &UiManager::CloseShiling);
 }
 
-} // namespace game
+}  // namespace game

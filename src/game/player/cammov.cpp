@@ -28,4 +28,4 @@ void cammov::fixed_update() {
     transform().set_position(glm::mix(transform().position(), target, k));
 }
 
-} // namespace game
+}  // namespace game

@@ -5,9 +5,9 @@
 // so it closes in smoothly and never overshoots. It never turns. Once the
 // commander is gone it stays where it is.
 
-#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/data/reflection.h"
+#include "game/game.h"
 
 #include <glm/glm.hpp>
 
@@ -28,8 +28,8 @@ protected:
     void fixed_update() override;
 
 private:
-    glm::vec3 v{0};                  // camera − commander, measured when it first runs
-    Ref<PlayerController> player_;   // the scene's single commander, once found
+    glm::vec3 v{0};                 // camera − commander, measured when it first runs
+    Ref<PlayerController> player_;  // the scene's single commander, once found
 };
 
-} // namespace game
+}  // namespace game

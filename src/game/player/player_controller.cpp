@@ -63,10 +63,8 @@ void PlayerController::fixed_update() {
     p.x = std::clamp(p.x, -maxX, maxX);
     p.z = std::clamp(p.z, -maxZ, maxZ);
     transform().set_position(p);
-    if (move)
-        Move();
-    else if (thisRigidbody)
-        thisRigidbody->velocity = glm::vec3(0);
+    if (move) Move();
+    else if (thisRigidbody) thisRigidbody->velocity = glm::vec3(0);
 }
 
 void PlayerController::Move() {
@@ -86,4 +84,4 @@ void PlayerController::fields(FieldList<PlayerController>& f) {
         .field("imgheal", &PlayerController::imgheal);
 }
 
-} // namespace game
+}  // namespace game

@@ -14,11 +14,11 @@
 // so the commander stops at once. The speed is thus |stick| × moveSpeed ×
 // step length metres per second (6 m/s for moveSpeed 300 at 0.02 s steps).
 
-#include "game/game.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/data/reflection.h"
 #include "engine/physics/layer_mask.h"
+#include "game/game.h"
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -29,10 +29,9 @@ class Collider;
 class Image;
 class Joystick;
 class Rigidbody;
-} // namespace ff
+}  // namespace ff
 
 namespace game {
-
 
 class PlayerController : public Behaviour {
 public:
@@ -62,10 +61,10 @@ private:
     glm::vec2 stick() const;
     void show_health_bar(int health);
 
-    bool move = false;  // the stick is off centre this frame
-    bool die = false;   // the death has been reported
+    bool move = false;             // the stick is off centre this frame
+    bool die = false;              // the death has been reported
     Ref<Animator> animator_;       // on the commander or its model, found when it first runs
     std::vector<Collider*> near_;  // reused by the health bar's query
 };
 
-} // namespace game
+}  // namespace game

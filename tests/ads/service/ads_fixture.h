@@ -110,7 +110,8 @@ protected:
     void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
     // An SDK event as the Java side sends it.
     void sdk_event(const std::string& message, const std::string& type, const std::string& param) {
-        w().send_message("SDKManager", message, nlohmann::json{{"type", type}, {"param", param}, {"msg", ""}}.dump());
+        w().send_message("SDKManager", message,
+                         nlohmann::json{{"type", type}, {"param", param}, {"msg", ""}}.dump());
     }
 
     TempDir data;
@@ -119,6 +120,6 @@ protected:
     std::unique_ptr<ff::World> world = std::make_unique<ff::World>();
 };
 
-} // namespace adstest
+}  // namespace adstest
 
-} // namespace ads
+}  // namespace ads

@@ -38,9 +38,11 @@ TEST_F(AdsTool, ShippedDataOfEveryStoreHasNoProblems) {
     const ToolRun r = tool({"check"});
     EXPECT_EQ(r.code, 0) << r.out;
     for (const char* store : {"OPPO", "VIVO", "XM", "HW"})
-        EXPECT_NE(r.out.find(std::string(store) + ": 5 slot records, 4 rule records, no problems"), std::string::npos)
+        EXPECT_NE(r.out.find(std::string(store) + ": 5 slot records, 4 rule records, no problems"),
+                  std::string::npos)
             << r.out;
-    EXPECT_EQ(tool({"ads", "check", "--store", "XIAOMI"}).out, "XM: 5 slot records, 4 rule records, no problems\n");
+    EXPECT_EQ(tool({"ads", "check", "--store", "XIAOMI"}).out,
+              "XM: 5 slot records, 4 rule records, no problems\n");
 }
 
 // Each store answers the game's keys with an operation whose slot is
@@ -48,12 +50,21 @@ TEST_F(AdsTool, ShippedDataOfEveryStoreHasNoProblems) {
 TEST_F(AdsTool, ShippedRulesFitTheGamesKeysInEveryStore) {
     auto fitting_slot = [](ShowAdType op) -> std::optional<InitAdType> {
         switch (op) {
-        case ShowAdType::showBanner: case ShowAdType::closeBanner: return InitAdType::initBanner;
-        case ShowAdType::showNativeBanner: case ShowAdType::closeNativeBanner: return InitAdType::initNativeBanner;
-        case ShowAdType::showRewardVideo: return InitAdType::initRewardVideo;
-        case ShowAdType::showNativeInterstitialAd: return InitAdType::initNativeInterstitialAd;
-        case ShowAdType::showNativePatch: case ShowAdType::closeNativePatch: return InitAdType::initNativePatch;
-        default: return std::nullopt;
+            case ShowAdType::showBanner:
+            case ShowAdType::closeBanner:
+                return InitAdType::initBanner;
+            case ShowAdType::showNativeBanner:
+            case ShowAdType::closeNativeBanner:
+                return InitAdType::initNativeBanner;
+            case ShowAdType::showRewardVideo:
+                return InitAdType::initRewardVideo;
+            case ShowAdType::showNativeInterstitialAd:
+                return InitAdType::initNativeInterstitialAd;
+            case ShowAdType::showNativePatch:
+            case ShowAdType::closeNativePatch:
+                return InitAdType::initNativePatch;
+            default:
+                return std::nullopt;
         }
     };
     for (const char* store : {"OPPO", "VIVO", "XM", "HW"}) {
@@ -67,9 +78,10 @@ TEST_F(AdsTool, ShippedRulesFitTheGamesKeysInEveryStore) {
             ASSERT_NE(rule, rules.records.end());
             const auto type = fitting_slot((*rule)->showAdType);
             ASSERT_TRUE(type) << show_ad_type_name((*rule)->showAdType);
-            EXPECT_TRUE(std::any_of(slots.records.begin(), slots.records.end(), [&](const auto& s) {
-                return s && s->param == (*rule)->param && s->adType == *type;
-            })) << "slot " << (*rule)->param;
+            EXPECT_TRUE(std::any_of(
+                slots.records.begin(), slots.records.end(),
+                [&](const auto& s) { return s && s->param == (*rule)->param && s->adType == *type; }))
+                << "slot " << (*rule)->param;
         }
         const auto video = std::find_if(rules.records.begin(), rules.records.end(),
                                         [](const auto& r) { return r && r->key == "video"; });
@@ -81,7 +93,8 @@ TEST_F(AdsTool, ShippedRulesFitTheGamesKeysInEveryStore) {
 TEST_F(AdsTool, CheckListsEveryKindOfProblem) {
     slot("OPPO", "1", {{"adType", "initNativeInterstitialAd"}, {"param", 2}});
     slot("OPPO", "2", {{"adType", "initRewardVideo"}, {"param", 2}});
-    rule("OPPO", "a", {{"key", "nat1"}, {"param", 2}, {"CDTime", -5}, {"isRemoveKey", true}, {"removeKey", "pat"}});
+    rule("OPPO", "a",
+         {{"key", "nat1"}, {"param", 2}, {"CDTime", -5}, {"isRemoveKey", true}, {"removeKey", "pat"}});
     rule("OPPO", "b", {{"key", "nat1"}, {"param", 2}});
     rule("OPPO", "c", {{"key", "video"}, {"param", 9}});
     rule("OPPO", "d", {{"key", "x"}, {"isFirst", false}, {"isInterval", true}, {"param", 2}});
@@ -170,11 +183,12 @@ TEST_F(AdsTool, SimulateWithOwnDataPrintsItsProblemsAndTheLog) {
     rule("VIVO", "k", {{"key", "k"}, {"showAdType", "showSplashAd"}, {"bogus", 1}});
     const ToolRun r = tool({"simulate", "--store", "VIVO", "--data", dir(), "--calls", "k", "--log"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("problem: Ad/Req/VIVO/k.json: field bogus: no such field"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("problem: Ad/Req/VIVO/k.json: field bogus: no such field"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("k: rule search fails"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("log: kvx:::error!!!!! 广告请求丢失"), std::string::npos) << r.out;
 }
 
-} // namespace
+}  // namespace
 
-} // namespace ads
+}  // namespace ads

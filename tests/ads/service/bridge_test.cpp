@@ -16,7 +16,8 @@ protected:
         KVXBridge& b = w().create("Bridge").add_component<KVXBridge>();
         b.RewardCompleteCallBack.add([this](const std::string& p) { raised.push_back("reward " + p); });
         b.NativeBannerCloseCallBack.add([this](const std::string& p) { raised.push_back("banner " + p); });
-        b.NativeInterstitialCloseCallBack.add([this](const std::string& p) { raised.push_back("interstitial " + p); });
+        b.NativeInterstitialCloseCallBack.add(
+            [this](const std::string& p) { raised.push_back("interstitial " + p); });
         b.NativePatchCloseCallBack.add([this](const std::string& p) { raised.push_back("patch " + p); });
         return b;
     }
@@ -84,10 +85,11 @@ TEST_F(Bridge, JavaCallsWithTheirArguments) {
     EXPECT_EQ(java->calls,
               (std::vector<std::string>{
                   "initBanner(\"b\", \"o\", 1, -1)", "showBanner(1)", "closeBanner(1)",
-                  "initInterstitialAd(\"i\", \"\", 2, 0)", "showInterstitialAd(2)", "initRewardVideo(\"v\", \"\", 4, 2)",
-                  "showRewardVideo(4)", "initNativeBanner(\"NativeBanner1_n\", \"\", 5, -1)",
-                  "initNativePatch(\"NativePatch1_p\", \"\", 6, -1)", "showNativePatch(6)", "closeNativePatch(6)",
-                  "showNativeBanner(5)", "closeNativeBanner(5)",
+                  "initInterstitialAd(\"i\", \"\", 2, 0)", "showInterstitialAd(2)",
+                  "initRewardVideo(\"v\", \"\", 4, 2)", "showRewardVideo(4)",
+                  "initNativeBanner(\"NativeBanner1_n\", \"\", 5, -1)",
+                  "initNativePatch(\"NativePatch1_p\", \"\", 6, -1)", "showNativePatch(6)",
+                  "closeNativePatch(6)", "showNativeBanner(5)", "closeNativeBanner(5)",
                   "initNativeInterstitialAd(\"NativeStyle2_s\", \"\", 7, 3)", "showNativeInterstitialAd(7)",
                   "closeNativeInterstitialAd(7)", "onQuitGame()", "showToast(\"广告加载失败\")"}));
 }
@@ -116,6 +118,6 @@ TEST_F(Bridge, EventsWithoutSubscribersAndRemovedSubscribers) {
     EXPECT_EQ(n, 10);
 }
 
-} // namespace
+}  // namespace
 
-} // namespace ads
+}  // namespace ads

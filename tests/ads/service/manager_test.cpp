@@ -47,7 +47,8 @@ TEST_F(AdsTest, ChannelNoneWithoutLogAndUnknownChannels) {
 // ===== Creation =================================================================
 
 TEST_F(AdsTest, CreationInitialisesEverySlotAndSkipsUnusableRecords) {
-    slot("OPPO", "a", {{"adType", "initNativeBanner"}, {"style", "1"}, {"adId", "nb"}, {"openId", "o1"}, {"param", 1}});
+    slot("OPPO", "a",
+         {{"adType", "initNativeBanner"}, {"style", "1"}, {"adId", "nb"}, {"openId", "o1"}, {"param", 1}});
     slot("OPPO", "b", {{"adType", "initSplash"}, {"param", 9}});
     slot("OPPO", "c", {{"adType", "initRewardVideo"}, {"adId", "rv"}, {"param", 4}, {"limit", 2}});
     slot("OPPO", "d", json::object());
@@ -103,7 +104,8 @@ TEST_F(AdsTest, OnlyHuaweiUsesTestIdsInTestMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        slot(c.folder, "v", {{"adType", "initRewardVideo"}, {"adId", "real"}, {"testAdId", "test"}, {"param", 4}});
+        slot(c.folder, "v",
+             {{"adType", "initRewardVideo"}, {"adId", "real"}, {"testAdId", "test"}, {"param", 4}});
         world = std::make_unique<ff::World>();
         java->take();
         manager(c.channel, [&](VantoAdManager& m) { m.isTest = c.isTest; });
@@ -241,8 +243,8 @@ TEST_F(AdsTest, SceneBannersApplyEveryMatchAndTheLastStays) {
     w().load_scene_now(0);
     ff::Ref<VantoAdManager> m = VantoAdManager::Instance();
     ASSERT_TRUE(m);
-    EXPECT_EQ(java->calls, (std::vector<std::string>{"closeNativeBanner(1)", "showBanner(5)", "closeBanner(5)",
-                                                     "showNativeBanner(1)"}));
+    EXPECT_EQ(java->calls, (std::vector<std::string>{"closeNativeBanner(1)", "showBanner(5)",
+                                                     "closeBanner(5)", "showNativeBanner(1)"}));
     EXPECT_EQ(m->bannerId, 0);
     EXPECT_EQ(m->setBannerIntervalTime, 7.0f);
 
@@ -340,6 +342,6 @@ TEST_F(AdsTest, RewardArrivingAfterASceneReloadDoesNotCrash) {
     EXPECT_TRUE(m->rewardCompleteDict.empty());
 }
 
-} // namespace
+}  // namespace
 
-} // namespace ads
+}  // namespace ads

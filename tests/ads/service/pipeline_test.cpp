@@ -43,19 +43,27 @@ TEST_F(Pipeline, WorkedExamples) {
     const std::vector<float> nine(9, 0.0f);
     const Example examples[] = {
         {"first call shows, then every third", {{"isInterval", true}, {"interval", 2}}, nine, {1, 4, 7}},
-        {"first call skipped, then every third", {{"isFirst", false}, {"isInterval", true}, {"interval", 2}}, nine,
+        {"first call skipped, then every third",
+         {{"isFirst", false}, {"isInterval", true}, {"interval", 2}},
+         nine,
          {3, 6, 9}},
-        {"stopInterval ends the counting", {{"isInterval", true}, {"interval", 2}, {"stopInterval", true}}, nine,
+        {"stopInterval ends the counting",
+         {{"isInterval", true}, {"interval", 2}, {"stopInterval", true}},
+         nine,
          {1, 4, 5, 6, 7, 8, 9}},
         {"first call skipped, no interval", {{"isFirst", false}}, nine, {2, 3, 4, 5, 6, 7, 8, 9}},
         // calls at 0, 10, 29, 31, 40, 63 s
         {"cool-down of 30 s", {{"isCD", true}, {"CDTime", 30}}, {0, 10, 19, 2, 9, 23}, {1, 4, 6}},
         // calls at 0, 10, 31, 32, 33 s
-        {"stopCDTime ends the cool-down checks", {{"isCD", true}, {"CDTime", 30}, {"stopCDTime", true}},
-         {0, 10, 21, 1, 1}, {1, 3, 4, 5}},
+        {"stopCDTime ends the cool-down checks",
+         {{"isCD", true}, {"CDTime", 30}, {"stopCDTime", true}},
+         {0, 10, 21, 1, 1},
+         {1, 3, 4, 5}},
         // calls at 0, 10, 31 s: the skipped first call starts the cool-down
-        {"skipped first call starts the cool-down", {{"isFirst", false}, {"isCD", true}, {"CDTime", 30}},
-         {0, 10, 21}, {3}},
+        {"skipped first call starts the cool-down",
+         {{"isFirst", false}, {"isCD", true}, {"CDTime", 30}},
+         {0, 10, 21},
+         {3}},
     };
     for (const Example& e : examples) {
         SCOPED_TRACE(e.name);
@@ -71,12 +79,13 @@ TEST_F(Pipeline, WorkedExamples) {
 }
 
 TEST_F(Pipeline, CountIsDecidedAtCallTimeAndCoolDownAtRequestTime) {
-    VantoAdManager& m = with_rule({{"isFirst", false}, {"isInterval", true}, {"interval", 1}, {"isCD", true},
-                                   {"CDTime", 30}});
+    VantoAdManager& m = with_rule(
+        {{"isFirst", false}, {"isInterval", true}, {"interval", 1}, {"isCD", true}, {"CDTime", 30}});
     log.clear();
     EXPECT_FALSE(call(m));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"kvx:::首次不弹出 , 下次调用弹出", "kvx:::存在间隔 , 间隔次数 - 1",
-                                                   "kvx:::存在时间间隔 ，开启计时"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"kvx:::首次不弹出 , 下次调用弹出", "kvx:::存在间隔 , 间隔次数 - 1",
+                                        "kvx:::存在时间间隔 ，开启计时"}));
     log.clear();
     EXPECT_FALSE(call(m));  // the count lets it through, the cool-down refuses it
     ASSERT_EQ(log.lines.size(), 2u);
@@ -125,7 +134,8 @@ TEST_F(Pipeline, FirstRuleOfARepeatedKeyWins) {
 }
 
 TEST_F(Pipeline, WorkingCopyChangesLeaveTheSharedRuleAlone) {
-    VantoAdManager& m = with_rule({{"isFirst", false}, {"isInterval", true}, {"interval", 1}, {"stopInterval", true}});
+    VantoAdManager& m =
+        with_rule({{"isFirst", false}, {"isInterval", true}, {"interval", 1}, {"stopInterval", true}});
     call(m);
     call(m);
     ASSERT_TRUE(m.adParamPool.contains("k"));
@@ -191,10 +201,14 @@ TEST_F(Pipeline, SwallowedFirstCallStillStartsTheRefresh) {
 }
 
 TEST_F(Pipeline, ARequestRemovesAnotherKeysRefreshUntilItsNextCall) {
-    rule("OPPO", "pat", {{"key", "pat"}, {"showAdType", "showNativePatch"}, {"param", 3}, {"isRefresh", true},
-                         {"refreshTime", 5}});
-    rule("OPPO", "nat1", {{"key", "nat1"}, {"showAdType", "showSplashAd"}, {"isRemoveKey", true},
-                          {"removeKey", "pat"}});
+    rule("OPPO", "pat",
+         {{"key", "pat"},
+          {"showAdType", "showNativePatch"},
+          {"param", 3},
+          {"isRefresh", true},
+          {"refreshTime", 5}});
+    rule("OPPO", "nat1",
+         {{"key", "nat1"}, {"showAdType", "showSplashAd"}, {"isRemoveKey", true}, {"removeKey", "pat"}});
     VantoAdManager& m = manager(Channel::OPPO);
     m.ShowAD("pat");
     m.ShowAD("nat1");
@@ -347,10 +361,10 @@ public:
         FakeJava::call_void(method, args);
         const bool video = method == "showRewardVideo", interstitial = method == "showNativeInterstitialAd";
         if (world && (video || interstitial))
-            world->send_message("SDKManager", video ? "onAdComplete" : "onAdClose",
-                                json{{"type", video ? "40" : "61"},
-                                     {"param", std::to_string(std::get<int32_t>(args.at(0)))}}
-                                    .dump());
+            world->send_message(
+                "SDKManager", video ? "onAdComplete" : "onAdClose",
+                json{{"type", video ? "40" : "61"}, {"param", std::to_string(std::get<int32_t>(args.at(0)))}}
+                    .dump());
         return true;
     }
 };
@@ -388,4 +402,4 @@ TEST_F(Pipeline, ActionsRunOnlyForVideosAndInterstitials) {
 }
 }  // namespace
 
-} // namespace ads
+}  // namespace ads

@@ -38,10 +38,12 @@ TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
     };
     const Case cases[] = {
         {"{\"CDTime\": \"30\"}", "Ad/Req/OPPO/b.json: field CDTime: expected an integer, got \"30\""},
-        {"{\"showAdType\": \"showPopup\"}", "Ad/Req/OPPO/b.json: field showAdType: expected one of showBanner"},
+        {"{\"showAdType\": \"showPopup\"}",
+         "Ad/Req/OPPO/b.json: field showAdType: expected one of showBanner"},
         {"{\"showAdType\": 12}", "Ad/Req/OPPO/b.json: field showAdType: expected one of"},
         {"{\"keyy\": \"nat\"}", "Ad/Req/OPPO/b.json: field keyy: no such field"},
-        {"{\"param\": 4294967298}", "Ad/Req/OPPO/b.json: field param: expected a 32-bit integer, got 4294967298"},
+        {"{\"param\": 4294967298}",
+         "Ad/Req/OPPO/b.json: field param: expected a 32-bit integer, got 4294967298"},
         {"{\"CDTime\": -2147483649}", "Ad/Req/OPPO/b.json: field CDTime: expected a 32-bit integer"},
         {"{\"isFirst\": 1}", "Ad/Req/OPPO/b.json: field isFirst: expected true or false, got 1"},
         {"{\"key\": \"nat\",", "Ad/Req/OPPO/b.json: not valid JSON"},
@@ -64,6 +66,6 @@ TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
     EXPECT_EQ(load_ad_records<KVXShowAD>("Ad/Req/OPPO").problems.size(), 2u);  // every bad field is named
 }
 
-} // namespace
+}  // namespace
 
-} // namespace ads
+}  // namespace ads

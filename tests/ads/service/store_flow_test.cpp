@@ -44,7 +44,9 @@ class FileScene : public ff::SceneSource {
 public:
     int count() const override { return 1; }
     std::string name(int) const override { return "Level"; }
-    void load(ff::World& w, int) override { ff::load_objects(w, nlohmann::json::parse(kScene), "scene Level"); }
+    void load(ff::World& w, int) override {
+        ff::load_objects(w, nlohmann::json::parse(kScene), "scene Level");
+    }
 };
 
 TEST_F(AdsTest, LevelPlacementsAgainstTheStoreStandIn) {
@@ -107,6 +109,6 @@ TEST_F(AdsTest, LevelPlacementsAgainstTheStoreStandIn) {
     EXPECT_TRUE(called("showToast(\"广告加载失败\")"));
 }
 
-} // namespace
+}  // namespace
 
-} // namespace ads
+}  // namespace ads

@@ -62,7 +62,7 @@ void expect_near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-} // namespace
+}  // namespace
 
 // Hello world: an animator starts in the default state; a played state shows
 // its first pose in the frame it is entered and moves on from the next.
@@ -166,10 +166,13 @@ TEST_F(AnimWorld, AMissingChildPathWarnsOnceAndIsSkipped) {
         a.play("run");
         w.run_frames(1 + 15, kStep);
     }
-    EXPECT_EQ(log.count("state 'fire' of animator controller 'anim/soldier' animates 'Body/Gun', which is not a child; "
-                        "track skipped"),
-              1);
-    expect_near(flag.transform().find("Body")->local_position(), {0, 0.5f, 0});  // the other tracks still play
+    EXPECT_EQ(
+        log.count(
+            "state 'fire' of animator controller 'anim/soldier' animates 'Body/Gun', which is not a child; "
+            "track skipped"),
+        1);
+    expect_near(flag.transform().find("Body")->local_position(),
+                {0, 0.5f, 0});  // the other tracks still play
 }
 
 TEST(AnimatorController, BadDataSaysWhatIsWrong) {
@@ -178,7 +181,8 @@ TEST(AnimatorController, BadDataSaysWhatIsWrong) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"states": {"idle": {"tracks": []}}})", "default: expected the name of one of the states (idle), got null"},
+        {R"({"states": {"idle": {"tracks": []}}})",
+         "default: expected the name of one of the states (idle), got null"},
         {R"({"default": "walk", "states": {"a": {}, "b": {}}})",
          "default: expected the name of one of the states (a, b), got \"walk\""},
         {R"({"default": "a", "states": {"a": {"tracks": [{"path": "X", "position": [[0, 1, 2]]}]}}})",
@@ -187,7 +191,8 @@ TEST(AnimatorController, BadDataSaysWhatIsWrong) {
          "state a: tracks[0].rotation[1]: expected a time of 0 or more, not before the key above, got 0.5"},
         {R"({"default": "a", "states": {"a": {"tracks": [{"path": "X", "colour": []}]}}})",
          "state a: tracks[0].colour: expected one of path, position, rotation, scale"},
-        {R"({"default": "a", "states": {"a": {"looping": true}}})", "state a: looping: expected one of loop, length, tracks"},
+        {R"({"default": "a", "states": {"a": {"looping": true}}})",
+         "state a: looping: expected one of loop, length, tracks"},
         {R"({"default": "a", "states": {"a": 3}})", "state a: clip: expected an object"},
         {R"([1, 2])", "controller: expected an object"},
     };
@@ -210,7 +215,8 @@ TEST(AnimatorController, LoadsFromAssetFilesAndScenes) {
     fs::create_directories(root / "anim/clips");
     std::ofstream(root / "anim/flag.json") << R"({"default": "up", "states": {
         "up": {"tracks": []}, "flaganim": "anim/clips/lower"}})";
-    std::ofstream(root / "anim/clips/lower.json") << R"({"tracks": [{"path": "Cloth", "position": [[0, 0, 3, 0], [1.5, 0, 0, 0]]}]})";
+    std::ofstream(root / "anim/clips/lower.json")
+        << R"({"tracks": [{"path": "Cloth", "position": [[0, 0, 3, 0], [1.5, 0, 0, 0]]}]})";
     std::ofstream(root / "anim/broken.json") << R"({"default": "x", "states": {"x": "anim/clips/none"}})";
     const fs::path saved = asset_root();
     set_asset_root(root);

@@ -41,7 +41,7 @@ protected:
     fs::path old_root_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
     struct Case {
@@ -57,8 +57,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--warp"}, "unknown argument '--warp' (see --help)"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);
-    const Options ok = parse_command_line({"--headless", "--seconds", "6", "--seed", "42", "--size", "720x1280",
-                                           "--channel", "OPPO", "--step", "0.02"});
+    const Options ok = parse_command_line({"--headless", "--seconds", "6", "--seed", "42", "--size",
+                                           "720x1280", "--channel", "OPPO", "--step", "0.02"});
     EXPECT_EQ(ok.error, "");
     EXPECT_EQ(*ok.seconds, 6.0);
     EXPECT_EQ(*ok.seed, 42u);
@@ -73,9 +73,11 @@ TEST_F(TempAssets, ABadSceneExitsWithTwo) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_game(headless({"--frames", "1"}), {}), 2);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("scene Broken: object A: unknown component type 'NoSuchThing'"), std::string::npos) << err;
+    EXPECT_NE(err.find("scene Broken: object A: unknown component type 'NoSuchThing'"), std::string::npos)
+        << err;
     int reasons = 0;  // lines of the program's own (other lines are warnings)
-    for (size_t at = err.find("flagfront:"); at != std::string::npos; at = err.find("flagfront:", at + 1)) ++reasons;
+    for (size_t at = err.find("flagfront:"); at != std::string::npos; at = err.find("flagfront:", at + 1))
+        ++reasons;
     EXPECT_EQ(reasons, 1) << err;
 }
 
@@ -107,13 +109,17 @@ TEST_F(TempAssets, ADumpOfARunLoadsAgain) {
 
 TEST_F(TempAssets, AnInputScriptReplaysToTheSameDump) {
     write("scenes/build.json", R"({"scenes": ["Walk"]})");
-    write("scenes/Walk.json", R"({"objects": [{"name": "Walker", "components": [{"type": "DemoMover", "speed": 3}]}]})");
+    write("scenes/Walk.json",
+          R"({"objects": [{"name": "Walker", "components": [{"type": "DemoMover", "speed": 3}]}]})");
     write("walk.txt", "# walk forward, then right\n0.10 stick 0 1\n1.10 stick 1 0\n1.60 stick 0 0\n");
     const std::string script = (dir_ / "assets" / "walk.txt").string();
     json dumps[2];
     for (json& d : dumps) {
         const fs::path file = dir_ / "walk_dump.json";
-        ASSERT_EQ(run_game(headless({"--seconds", "3", "--seed", "5", "--input", script, "--dump", file.string()}), {}), 0);
+        ASSERT_EQ(
+            run_game(headless({"--seconds", "3", "--seed", "5", "--input", script, "--dump", file.string()}),
+                     {}),
+            0);
         d = read_json_file(file);
     }
     EXPECT_EQ(dumps[0], dumps[1]);

@@ -23,10 +23,10 @@ TEST(AudioClip, ReadsPcmWavFiles) {
         float length;
     };
     const Case cases[] = {
-        {{1, 1, 8000, 16, 800, false}, 0.1f},     // mono 16-bit
-        {{1, 2, 44100, 16, 22050, false}, 0.5f},  // stereo 16-bit
-        {{1, 1, 11025, 8, 11025, true}, 1.0f},    // mono 8-bit, an odd-sized chunk before the data
-        {{1, 2, 22050, 8, 2205, false}, 0.1f},    // stereo 8-bit
+        {{1, 1, 8000, 16, 800, false}, 0.1f},         // mono 16-bit
+        {{1, 2, 44100, 16, 22050, false}, 0.5f},      // stereo 16-bit
+        {{1, 1, 11025, 8, 11025, true}, 1.0f},        // mono 8-bit, an odd-sized chunk before the data
+        {{1, 2, 22050, 8, 2205, false}, 0.1f},        // stereo 8-bit
         {{0xFFFE, 2, 48000, 16, 4800, false}, 0.1f},  // extensible header holding PCM
     };
     for (const Case& c : cases) {
@@ -37,7 +37,8 @@ TEST(AudioClip, ReadsPcmWavFiles) {
         EXPECT_EQ(clip->sample_rate, int(c.format.rate));
         EXPECT_EQ(clip->frames(), int64_t(c.format.frames));
         EXPECT_NEAR(clip->length(), c.length, 1e-6f);
-        EXPECT_EQ(clip->samples.back(), uint8_t((clip->samples.size() - 1) * 7)) << "the data chunk's last byte";
+        EXPECT_EQ(clip->samples.back(), uint8_t((clip->samples.size() - 1) * 7))
+            << "the data chunk's last byte";
     }
 }
 
@@ -60,7 +61,8 @@ TEST(AudioClip, BrokenFilesAreDataErrorsThatSayWhatIsWrong) {
         const char* message;
     };
     const Case cases[] = {
-        {{text.begin(), text.end()}, "audio clip sounds/bad.wav: not a WAV file (expected a RIFF/WAVE header)"},
+        {{text.begin(), text.end()},
+         "audio clip sounds/bad.wav: not a WAV file (expected a RIFF/WAVE header)"},
         {{}, "not a WAV file"},
         {truncated, "audio clip sounds/bad.wav: chunk 'data' runs past the end of the file (truncated?)"},
         {no_data, "audio clip sounds/bad.wav: no data chunk"},
@@ -68,7 +70,8 @@ TEST(AudioClip, BrokenFilesAreDataErrorsThatSayWhatIsWrong) {
         {fftest::wav_bytes({1, 1, 8000, 24, 10}), "expected 8 or 16 bits per sample, got 24"},
         {fftest::wav_bytes({1, 6, 8000, 16, 10}), "expected 1 or 2 channels, got 6"},
     };
-    for (const Case& c : cases) EXPECT_NE(error(c.bytes).find(c.message), std::string::npos) << error(c.bytes);
+    for (const Case& c : cases)
+        EXPECT_NE(error(c.bytes).find(c.message), std::string::npos) << error(c.bytes);
 }
 
 // A scene names a clip by its asset path; a bad clip file is one DataError
@@ -78,8 +81,8 @@ TEST(AudioClip, LoadsByAssetPathFromSceneData) {
     const fs::path root = fs::temp_directory_path() / ("ff_audio_" + std::to_string(getpid()));
     fs::create_directories(root / "sounds");
     const auto wav = fftest::wav_bytes({1, 1, 8000, 16, 4000});
-    std::ofstream(root / "sounds/coin.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                                     std::streamsize(wav.size()));
+    std::ofstream(root / "sounds/coin.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
     std::ofstream(root / "sounds/broken.wav") << "RIFF....WAVEjunk";
     const fs::path saved = asset_root();
     set_asset_root(root);
@@ -88,11 +91,10 @@ TEST(AudioClip, LoadsByAssetPathFromSceneData) {
 
     World w;
     w.begin_batch();
-    const auto roots = load_objects(
-        w, json::parse(R"({"objects": [{"name": "Speaker", "components": [
+    const auto roots = load_objects(w, json::parse(R"({"objects": [{"name": "Speaker", "components": [
             {"type": "AudioSource", "clip": "sounds/coin", "volume": 0.5, "pitch": 1.5, "loop": true,
              "play_on_awake": false}]}]})"),
-        "test scene");
+                                    "test scene");
     w.end_batch();
     const AudioSource* s = roots.at(0)->get_component<AudioSource>();
     ASSERT_TRUE(s && s->clip);
@@ -106,7 +108,8 @@ TEST(AudioClip, LoadsByAssetPathFromSceneData) {
         assets::load<AudioClip>("sounds/broken");
         ADD_FAILURE() << "no error";
     } catch (const DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("sounds/broken.wav: no format chunk"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("sounds/broken.wav: no format chunk"), std::string::npos)
+            << e.what();
     }
     EXPECT_THROW(assets::load<AudioClip>("sounds/missing"), DataError);
 

@@ -31,7 +31,7 @@ struct AudioWorld : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: a played source reads time 0 in its frame, advances by the
 // frame time after that, and stops at the end of its clip.
@@ -88,7 +88,8 @@ TEST_F(AudioWorld, PitchSetsTheRateOfThePosition) {
         float pitch;
         float after_one_second;
     };
-    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{0.5f, 0.5f}, Case{1.04f, 1.04f}, Case{0, 0}, Case{-1, 0}}) {
+    for (const Case c :
+         {Case{1, 1}, Case{2, 2}, Case{0.5f, 0.5f}, Case{1.04f, 1.04f}, Case{0, 0}, Case{-1, 0}}) {
         AudioSource& s = source(10);
         s.pitch = c.pitch;
         s.play();

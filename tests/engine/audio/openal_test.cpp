@@ -43,7 +43,7 @@ Voices voices() {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AudioOpenAl, TheDeviceMirrorsTheSources) {
     ASSERT_TRUE(kNullOutput);

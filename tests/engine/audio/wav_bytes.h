@@ -65,4 +65,4 @@ inline std::vector<uint8_t> wav_bytes(const WavFormat& s) {
     return b;
 }
 
-} // namespace fftest
+}  // namespace fftest

@@ -36,7 +36,7 @@ private:
     std::string name_ = "pair";
 };
 
-} // namespace
+}  // namespace
 
 TEST(Lifecycle, HelloWorld) {
     // A world, an object, a behaviour: awake and enable at once, start and
@@ -61,8 +61,8 @@ TEST(Lifecycle, BatchWakesEverythingBeforeAnyStart) {
     }
     EXPECT_TRUE(j.lines.empty());  // nothing wakes while the batch is open
     w.end_batch();
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.awake", "b.awake", "c.awake", "a.enable",
-                                                 "b.enable", "c.enable"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.awake", "b.awake", "c.awake", "a.enable", "b.enable",
+                                                 "c.enable"}));
     w.step(1.0f / 60);
     EXPECT_LT(j.at("c.enable"), j.at("a.start"));
     EXPECT_LT(j.at("c.start"), j.at("a.update"));  // all starts before the first update
@@ -73,8 +73,8 @@ TEST(Lifecycle, InstantiateWakesTheWholeCopyInsideTheCall) {
     Journal j;
     PairTemplate tpl(j);
     GameObject& copy = w.instantiate(tpl, {1, 2, 3}, glm::quat(1, 0, 0, 0));
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"created", "root.awake", "kid.awake", "root.enable",
-                                                 "kid.enable"}));
+    EXPECT_EQ(j.lines,
+              (std::vector<std::string>{"created", "root.awake", "kid.awake", "root.enable", "kid.enable"}));
     EXPECT_EQ(copy.transform().position(), glm::vec3(1, 2, 3));
     EXPECT_EQ(copy.transform().child(0).position(), glm::vec3(1, 2, 3));
 }
@@ -102,9 +102,9 @@ TEST(Lifecycle, ACopyMadeInAwakeWakesAloneAndTheSceneKeepsItsOrder) {
     later.journal = &j;
     later.id = "later";
     w.end_batch();
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"maker.awake", "created", "root.awake", "kid.awake",
-                                                 "root.enable", "kid.enable", "later.awake",
-                                                 "maker.enable", "later.enable"}));
+    EXPECT_EQ(j.lines,
+              (std::vector<std::string>{"maker.awake", "created", "root.awake", "kid.awake", "root.enable",
+                                        "kid.enable", "later.awake", "maker.enable", "later.enable"}));
 }
 
 TEST(Lifecycle, ObjectMadeDuringUpdateStartsNextFrame) {
@@ -198,7 +198,7 @@ TEST(Destroy, DelayCountsGameTimeAndTheEarliestRequestWins) {
     w.run_frames(54);     // 0.9 s
     EXPECT_TRUE(a);
     w.time.time_scale = 0;
-    w.run_frames(600);    // stopped time: nothing is due
+    w.run_frames(600);  // stopped time: nothing is due
     EXPECT_TRUE(a);
     w.time.time_scale = 1;
     w.run_frames(7);

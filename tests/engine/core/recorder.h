@@ -55,4 +55,4 @@ inline Recorder& add_recorder(ff::World& w, Journal& j, const std::string& id,
     return r;
 }
 
-} // namespace fftest
+}  // namespace fftest

@@ -23,7 +23,7 @@ struct Ticker : Behaviour {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Routine, FirstStepRunsInsideStartThenEveryWait) {
     World w;
@@ -32,9 +32,9 @@ TEST(Routine, FirstStepRunsInsideStartThenEveryWait) {
     EXPECT_EQ(t.ticks, 1);  // before start_routine returned
     w.run_frames(11);       // 0.183 s
     EXPECT_EQ(t.ticks, 1);
-    w.run_frames(1);        // 0.2 s
+    w.run_frames(1);  // 0.2 s
     EXPECT_EQ(t.ticks, 2);
-    w.run_frames(60);       // 1.2 s in all
+    w.run_frames(60);  // 1.2 s in all
     EXPECT_EQ(t.ticks, 7);
 }
 

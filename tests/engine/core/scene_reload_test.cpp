@@ -36,7 +36,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(SceneReload, KeepsPersistentObjectsAndDropsTheDuplicate) {
     Single::instance = nullptr;
@@ -87,7 +87,8 @@ TEST(SceneReload, AThrowingListenerIsLoggedAndTheOthersStillHear) {
     GameObject& keeper = w.create("keeper");
     w.dont_destroy_on_load(keeper);
     int heard = 0;
-    w.on_scene_loaded(Ref<Object>(keeper), [](const std::string&, int) { throw std::runtime_error("listener broke"); });
+    w.on_scene_loaded(Ref<Object>(keeper),
+                      [](const std::string&, int) { throw std::runtime_error("listener broke"); });
     w.on_scene_loaded(Ref<Object>(keeper), [&](const std::string&, int) { ++heard; });
     log::Memory logged;
     w.load_scene_now(1);

@@ -15,7 +15,7 @@ void expect_near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
 }
-} // namespace
+}  // namespace
 
 TEST(Transform, YawOfNinetyTurnsForwardToPlusX) {
     World w;
@@ -81,12 +81,11 @@ struct Listener : Behaviour {
     std::vector<std::string> got;
     void on_ping(const std::string& arg) { got.push_back(arg); }
 };
-} // namespace
+}  // namespace
 
 TEST(Messages, ReachTheRegisteredMethodOfTheNamedObject) {
-    ComponentType& type = component_types::add("Listener", typeid(Listener), [] {
-        return std::unique_ptr<Component>(new Listener());
-    });
+    ComponentType& type = component_types::add("Listener", typeid(Listener),
+                                               [] { return std::unique_ptr<Component>(new Listener()); });
     type.methods["Ping"] = [](Component& c, const std::string& a) { static_cast<Listener&>(c).on_ping(a); };
     World w;
     auto& l = w.create("SDKManager").add_component<Listener>();
@@ -107,7 +106,7 @@ TEST(Time, FixedStepsFollowScaledTime) {
     auto& c = w.create("c").add_component<Counter>();
     w.step(1.0f / 60);  // start
     c.fixed = 0;
-    w.run_frames(60);   // one second: 50 steps of 0.02
+    w.run_frames(60);  // one second: 50 steps of 0.02
     EXPECT_EQ(c.fixed, 50);
     w.time.time_scale = 0;
     w.run_frames(60);

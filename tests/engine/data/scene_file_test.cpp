@@ -11,10 +11,9 @@ using namespace ff;
 namespace {
 
 enum class Side { Player, Enemy };
-} // namespace
+}  // namespace
 
-template <>
-struct ff::EnumNames<Side> {
+template <> struct ff::EnumNames<Side> {
     static constexpr std::array<std::pair<Side, const char*>, 2> values{
         {{Side::Player, "Player"}, {Side::Enemy, "Enemy"}}};
 };
@@ -87,7 +86,7 @@ std::string load_error(const std::string& text) {
     return "";
 }
 
-} // namespace
+}  // namespace
 
 TEST(SceneFile, HelloWorld) {
     // A file with two roots; a reference to an object that comes later.
@@ -142,9 +141,13 @@ TEST(SceneFile, BadFilesNameTheFileObjectFieldAndWhatWasExpected) {
 TEST(SceneFile, ABadFileLeavesNothingBehind) {
     World w;
     w.begin_batch();
-    EXPECT_THROW(load_objects(w, json::parse(R"({"objects":[{"name":"A"},{"name":"B","components":[{"type":"Guard","health":1.5}]}]})"),
-                              "scene Test"),
-                 DataError);
+    EXPECT_THROW(
+        load_objects(
+            w,
+            json::parse(
+                R"({"objects":[{"name":"A"},{"name":"B","components":[{"type":"Guard","health":1.5}]}]})"),
+            "scene Test"),
+        DataError);
     w.end_batch();
     EXPECT_TRUE(w.objects().empty());
 }
@@ -189,8 +192,8 @@ TEST(Template, CopyOfALiveObjectKeepsOutsideReferences) {
     GameObject& unit = w.create("Unit");
     w.create("Gun", &unit.transform());
     auto& g = unit.add_component<Guard>();
-    g.target = Ref<GameObject>(flag);                              // outside the copied tree
-    g.post = Ref<Transform>(unit.transform().child(0));            // inside it
+    g.target = Ref<GameObject>(flag);                    // outside the copied tree
+    g.post = Ref<Transform>(unit.transform().child(0));  // inside it
     GameObject& copy = w.instantiate(unit, {5, 0, 0}, glm::quat(1, 0, 0, 0));
     Guard* cg = copy.get_component<Guard>();
     EXPECT_EQ(cg->target.get(), &flag);

@@ -42,7 +42,7 @@ std::filesystem::path temp_file(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("ff_input_" + std::to_string(getpid()) + "_" + name);
 }
 
-} // namespace
+}  // namespace
 
 TEST(InputScript, ParsesEveryCommand) {
     const InputScript s = InputScript::parse(R"(# a session
@@ -61,16 +61,11 @@ TEST(InputScript, ParsesEveryCommand) {
 )",
                                              "demo.txt");
     const std::vector<InputEvent> expected = {
-        {0.5, InputKind::Stick, 0, {0, 1}, ""},
-        {2.0, InputKind::Stick, 0, {-0.5f, 0}, ""},
-        {3.1, InputKind::Key, 'a', {}, ""},
-        {3.2, InputKind::KeyDown, key::escape, {}, ""},
-        {3.3, InputKind::KeyUp, key::escape, {}, ""},
-        {4.0, InputKind::Click, 0, {}, "Canvas/FightButton"},
-        {4.5, InputKind::Tap, 0, {270, 800}, ""},
-        {5.0, InputKind::Press, 0, {100, 900}, ""},
-        {5.2, InputKind::Drag, 0, {150.5f, 900}, ""},
-        {5.4, InputKind::Release, 0, {150, 900}, ""},
+        {0.5, InputKind::Stick, 0, {0, 1}, ""},       {2.0, InputKind::Stick, 0, {-0.5f, 0}, ""},
+        {3.1, InputKind::Key, 'a', {}, ""},           {3.2, InputKind::KeyDown, key::escape, {}, ""},
+        {3.3, InputKind::KeyUp, key::escape, {}, ""}, {4.0, InputKind::Click, 0, {}, "Canvas/FightButton"},
+        {4.5, InputKind::Tap, 0, {270, 800}, ""},     {5.0, InputKind::Press, 0, {100, 900}, ""},
+        {5.2, InputKind::Drag, 0, {150.5f, 900}, ""}, {5.4, InputKind::Release, 0, {150, 900}, ""},
         {6.0, InputKind::Move, 0, {1, 2}, ""},
     };
     EXPECT_EQ(s.events, expected);
@@ -83,7 +78,8 @@ TEST(InputScript, BadLinesNameTheFileTheLineAndWhatWasExpected) {
         const char* message;
     };
     const Case cases[] = {
-        {"0.5 stick 0 1\n\nsoon key a", "input script demo.txt line 3: expected a time in seconds, got 'soon'"},
+        {"0.5 stick 0 1\n\nsoon key a",
+         "input script demo.txt line 3: expected a time in seconds, got 'soon'"},
         {"1 jump", "line 1: expected a command (stick, key,"},
         {"1 stick 2 0", "line 1: expected stick: two numbers from -1 to 1, got '2 0'"},
         {"1 stick 0", "line 1: expected stick: two numbers from -1 to 1, got '0'"},
@@ -93,7 +89,8 @@ TEST(InputScript, BadLinesNameTheFileTheLineAndWhatWasExpected) {
         {"-1 key a", "line 1: expected a time in seconds, got '-1'"},
         {"2 key a\n1 key b", "input script demo.txt line 2: time 1 is before the time of the line above"},
     };
-    for (const Case& c : cases) EXPECT_NE(parse_error(c.text).find(c.message), std::string::npos) << parse_error(c.text);
+    for (const Case& c : cases)
+        EXPECT_NE(parse_error(c.text).find(c.message), std::string::npos) << parse_error(c.text);
 }
 
 TEST(InputScript, MissingFileIsADataErrorNamingIt) {
@@ -122,8 +119,8 @@ TEST(InputScript, ReplaysAtTheRightFrames) {
         if (in.pointer_released()) released.push_back(frame);
     }
     ASSERT_FALSE(stick_up.empty());
-    EXPECT_EQ(stick_up.front(), 30);  // 0.50 s at 60 frames a second
-    EXPECT_EQ(stick_up.back(), 119);  // until 2.00 s
+    EXPECT_EQ(stick_up.front(), 30);                  // 0.50 s at 60 frames a second
+    EXPECT_EQ(stick_up.back(), 119);                  // until 2.00 s
     EXPECT_EQ(key_a, (std::vector<int>{186, -187}));  // down at 3.10 s, up one frame later
     EXPECT_EQ(pressed, std::vector<int>{270});
     EXPECT_EQ(released, std::vector<int>{271});
@@ -143,24 +140,34 @@ TEST(InputScript, RecordedSessionReplaysFrameForFrame) {
         in.start_recording(file);
         for (int frame = 1; frame <= 120; ++frame) {
             switch (frame) {  // what a window would feed before these frames
-            case 3: in.key_event('a', true); break;
-            case 4: in.pointer_event({100.25f, 900}, true); break;
-            case 5:
-                in.pointer_event({120, 901}, true);
-                in.pointer_event({150, 902}, true);
-                break;
-            case 9:
-                in.pointer_event({150, 902}, false);
-                in.key_event(key::escape, true);
-                in.key_event(key::escape, false);
-                break;
-            case 40: in.key_event('a', false); break;
-            case 41: in.click_named("FightButton"); break;
-            case 60: in.pointer_event({7, 8}, false); break;
-            case 61:
-                in.pointer_event({200, 300}, true);
-                in.pointer_event({200, 300}, false);
-                break;
+                case 3:
+                    in.key_event('a', true);
+                    break;
+                case 4:
+                    in.pointer_event({100.25f, 900}, true);
+                    break;
+                case 5:
+                    in.pointer_event({120, 901}, true);
+                    in.pointer_event({150, 902}, true);
+                    break;
+                case 9:
+                    in.pointer_event({150, 902}, false);
+                    in.key_event(key::escape, true);
+                    in.key_event(key::escape, false);
+                    break;
+                case 40:
+                    in.key_event('a', false);
+                    break;
+                case 41:
+                    in.click_named("FightButton");
+                    break;
+                case 60:
+                    in.pointer_event({7, 8}, false);
+                    break;
+                case 61:
+                    in.pointer_event({200, 300}, true);
+                    in.pointer_event({200, 300}, false);
+                    break;
             }
             w.step(kStep);
             live.push_back(frame_state(in));

@@ -86,9 +86,8 @@ TEST(Input, MovementKeysWinOverTheStickWhileHeld) {
     };
     const float d = std::sqrt(0.5f);
     const Case cases[] = {
-        {{'w'}, {0, 1}},          {{'s'}, {0, -1}},         {{'a'}, {-1, 0}},
-        {{'d'}, {1, 0}},          {{key::up}, {0, 1}},      {{key::left}, {-1, 0}},
-        {{'w', 'd'}, {d, d}},     {{key::down, 'a'}, {-d, -d}},
+        {{'w'}, {0, 1}},      {{'s'}, {0, -1}},       {{'a'}, {-1, 0}},     {{'d'}, {1, 0}},
+        {{key::up}, {0, 1}},  {{key::left}, {-1, 0}}, {{'w', 'd'}, {d, d}}, {{key::down, 'a'}, {-d, -d}},
         {{'a', 'd'}, {0, 0}},  // opposite keys cancel, and still win over the stick
     };
     for (const Case& c : cases) {

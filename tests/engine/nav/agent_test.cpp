@@ -22,14 +22,14 @@ TEST_F(NavTest, SentAgentArrivesWhileMovingThenStops) {
     ASSERT_TRUE(run_until([&] { return u.arrived(); }, 900));
     EXPECT_GT(glm::length(u.velocity_at_arrival), 0.0f);
     EXPECT_GE(u.arrived_frame, int64_t(20 / a.speed * 60) - 5);  // no faster than its speed allows
-    EXPECT_GT(a.velocity().x, 0.0f);                              // it was heading along +x
+    EXPECT_GT(a.velocity().x, 0.0f);                             // it was heading along +x
 
     w.run_frames(60);
     EXPECT_EQ(a.velocity(), glm::vec3(0));
     EXPECT_FALSE(a.has_path());
     const glm::vec3 p = u.transform().position();
     EXPECT_LT(flat_distance(p, {10, 0, 0}), 0.2f);
-    EXPECT_NEAR(p.y, 0.0f, 0.01f);                 // on the ground's top face
+    EXPECT_NEAR(p.y, 0.0f, 0.01f);                        // on the ground's top face
     EXPECT_NEAR(u.transform().forward().x, 1.0f, 0.01f);  // turned to face its way
     EXPECT_LT(a.remaining_distance(), 0.2f);
 }

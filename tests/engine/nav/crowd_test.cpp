@@ -18,12 +18,12 @@ std::string not_arrived(const std::vector<Walker*>& units) {
         if (units[i]->arrived()) continue;
         const NavMeshAgent& a = *units[i]->get_component<NavMeshAgent>();
         out += "unit " + std::to_string(i) + " at " + xz(units[i]->transform().position()) + " for " +
-               xz(units[i]->target) + ": remaining " + std::to_string(a.remaining_distance()) + ", velocity " +
-               xz(a.velocity()) + "\n";
+               xz(units[i]->target) + ": remaining " + std::to_string(a.remaining_distance()) +
+               ", velocity " + xz(a.velocity()) + "\n";
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 // Two groups of 25 units meet head-on and pass through each other to 25
 // formation slots each on the far side; all fifty end up on their slots
@@ -49,7 +49,8 @@ TEST_F(NavTest, CrowdOfFiftyReachesFiftySlotsWithoutOverlap) {
                 if (!u->arrived()) return false;
             return true;
         },
-        60 * 40)) << not_arrived(units);
+        60 * 40))
+        << not_arrived(units);
     w.run_frames(120);
 
     const float radius = units[0]->get_component<NavMeshAgent>()->radius;
@@ -57,7 +58,8 @@ TEST_F(NavTest, CrowdOfFiftyReachesFiftySlotsWithoutOverlap) {
         const glm::vec3 p = units[i]->transform().position();
         EXPECT_LT(flat_distance(p, units[i]->target), 0.5f) << "unit " << i;
         for (size_t j = i + 1; j < units.size(); ++j)
-            EXPECT_GE(flat_distance(p, units[j]->transform().position()), 2 * radius * 0.8f) << i << " and " << j;
+            EXPECT_GE(flat_distance(p, units[j]->transform().position()), 2 * radius * 0.8f)
+                << i << " and " << j;
     }
 }
 
@@ -84,7 +86,8 @@ TEST_F(NavTest, AgentsBeyondTheFirstCrowdCapacityJoinAndEveryoneArrives) {
                 if (!u->arrived()) return false;
             return true;
         },
-        60 * 30)) << not_arrived(units);
+        60 * 30))
+        << not_arrived(units);
 }
 
 TEST_F(NavTest, TimeScaleZeroHoldsAgentsStill) {

@@ -88,8 +88,9 @@ TEST(NavSettingsFile, TheGamesFileLoadsAndBadFilesNameTheKey) {
         const char* text;
         const char* message;
     };
-    for (const Case& c : {Case{R"({"cell_size": "fine"})", "cell_size"}, Case{R"({"cel_size": 0.2})", "cel_size"},
-                          Case{R"({"agent_radius": 0})", "agent_radius"}, Case{"{oops", "not valid JSON"}}) {
+    for (const Case& c :
+         {Case{R"({"cell_size": "fine"})", "cell_size"}, Case{R"({"cel_size": 0.2})", "cel_size"},
+          Case{R"({"agent_radius": 0})", "agent_radius"}, Case{"{oops", "not valid JSON"}}) {
         const auto file = dir / "navigation.json";
         std::ofstream(file) << c.text;
         try {
@@ -116,8 +117,9 @@ TEST(NavTypes, RegisteredWithTheirFields) {
         std::vector<const char*> fields;
     };
     for (const Case& c : {Case{"NavWalkable", {"size"}}, Case{"NavObstacle", {"size"}},
-                          Case{"NavMeshAgent", {"speed", "acceleration", "angular_speed", "stopping_distance",
-                                                "radius", "height", "update_rotation", "is_stopped"}}}) {
+                          Case{"NavMeshAgent",
+                               {"speed", "acceleration", "angular_speed", "stopping_distance", "radius",
+                                "height", "update_rotation", "is_stopped"}}}) {
         const ComponentType* t = component_types::find(c.type);
         ASSERT_NE(t, nullptr) << c.type;
         const FieldTable* table = fields_of(*t);

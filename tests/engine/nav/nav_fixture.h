@@ -67,8 +67,7 @@ protected:
     }
     NavMeshWorld& nav() { return w.system<NavMeshWorld>(); }
     // Runs frames until `done` holds (true) or `limit` frames have run (false).
-    template <class F>
-    bool run_until(F done, int limit) {
+    template <class F> bool run_until(F done, int limit) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;
             w.step(1.0f / 60.0f);
@@ -79,6 +78,8 @@ protected:
     World w;
 };
 
-inline float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+inline float flat_distance(glm::vec3 a, glm::vec3 b) {
+    return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
 
-} // namespace ff::test
+}  // namespace ff::test

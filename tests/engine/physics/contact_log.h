@@ -51,8 +51,9 @@ public:
 
 private:
     void write(const char* what, ff::Collider& other) {
-        if (journal) journal->lines.push_back(std::string(what) + " " + game_object().name() + "<-" +
-                                              other.game_object().name());
+        if (journal)
+            journal->lines.push_back(std::string(what) + " " + game_object().name() + "<-" +
+                                     other.game_object().name());
     }
 };
 
@@ -100,4 +101,4 @@ protected:
     ff::World w;
 };
 
-} // namespace fftest
+}  // namespace fftest

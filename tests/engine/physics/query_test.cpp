@@ -15,7 +15,7 @@ std::vector<std::string> names(const std::vector<Collider*>& cs) {
     for (Collider* c : cs) out.push_back(c->game_object().name());
     return out;
 }
-} // namespace
+}  // namespace
 
 TEST_F(PhysicsTest, RaycastReturnsTheFirstHitOnTheMaskedLayers) {
     // Unit boxes at x = 2, 5 and 8 on layers 1, 2 and 3; rays from the origin along +x.
@@ -41,9 +41,9 @@ TEST_F(PhysicsTest, RaycastReturnsTheFirstHitOnTheMaskedLayers) {
     hit = p.raycast({0, 0, 0}, {1, 0, 0}, PhysicsWorld::kInfinity, LayerMask::of(3));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->game_object().name(), "far");
-    EXPECT_FALSE(p.raycast({0, 0, 0}, {-1, 0, 0}));       // nothing behind
+    EXPECT_FALSE(p.raycast({0, 0, 0}, {-1, 0, 0}));  // nothing behind
     EXPECT_FALSE(p.raycast({0, 0, 0}, {1, 0, 0}, 100, LayerMask::of(4)));
-    EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 0}));         // no direction
+    EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 0}));  // no direction
     // The free function asks the same world.
     EXPECT_EQ(raycast(w, {0, 0, 0}, {1, 0, 0})->game_object().name(), "near");
 }
@@ -71,32 +71,52 @@ struct ShapeRayCase {
 
 TEST_F(PhysicsTest, RaycastHitsEachShapeExactly) {
     const std::vector<ShapeRayCase> cases = {
-        {"sphere", [](GameObject& g) { g.add_component<SphereCollider>().radius = 1; }, {-5, 0, 0}, {1, 0, 0}, 4, {-1, 0, 0}},
+        {"sphere",
+         [](GameObject& g) { g.add_component<SphereCollider>().radius = 1; },
+         {-5, 0, 0},
+         {1, 0, 0},
+         4,
+         {-1, 0, 0}},
         {"sphere scaled by its largest axis",
          [](GameObject& g) {
              g.add_component<SphereCollider>().radius = 1;
              g.transform().set_local_scale({1, 3, 2});
          },
-         {-5, 0, 0}, {1, 0, 0}, 2, {-1, 0, 0}},
+         {-5, 0, 0},
+         {1, 0, 0},
+         2,
+         {-1, 0, 0}},
         {"box off centre",
          [](GameObject& g) {
              auto& b = g.add_component<BoxCollider>();
              b.size = {2, 2, 2};
              b.center = {0, 0, 1};
          },
-         {0, 5, 1.5f}, {0, -1, 0}, 4, {0, 1, 0}},
+         {0, 5, 1.5f},
+         {0, -1, 0},
+         4,
+         {0, 1, 0}},
         {"box turned a quarter about y",
          [](GameObject& g) {
              g.add_component<BoxCollider>().size = {1, 2, 4};
              g.transform().set_euler_angles({0, 90, 0});
          },
-         {-5, 0, 0.4f}, {1, 0, 0}, 3, {-1, 0, 0}},
+         {-5, 0, 0.4f},
+         {1, 0, 0},
+         3,
+         {-1, 0, 0}},
         {"capsule side",
          [](GameObject& g) { g.add_component<CapsuleCollider>(); },  // radius 0.5, height 2, along y
-         {-5, 0.5f, 0}, {1, 0, 0}, 4.5f, {-1, 0, 0}},
+         {-5, 0.5f, 0},
+         {1, 0, 0},
+         4.5f,
+         {-1, 0, 0}},
         {"capsule end",
          [](GameObject& g) { g.add_component<CapsuleCollider>(); },
-         {0, 5, 0}, {0, -1, 0}, 4, {0, 1, 0}},
+         {0, 5, 0},
+         {0, -1, 0},
+         4,
+         {0, 1, 0}},
         {"capsule along x, scaled",
          [](GameObject& g) {
              auto& c = g.add_component<CapsuleCollider>();
@@ -104,10 +124,18 @@ TEST_F(PhysicsTest, RaycastHitsEachShapeExactly) {
              c.height = 4;
              g.transform().set_local_scale({2, 1, 1});
          },
-         {-10, 0, 0}, {1, 0, 0}, 6, {-1, 0, 0}},
+         {-10, 0, 0},
+         {1, 0, 0},
+         6,
+         {-1, 0, 0}},
         {"mesh as its bounds",
-         [](GameObject& g) { g.add_component<MeshCollider>().size = {1, 0.2f, 1}; },
-         {0, 3, 0}, {0, -1, 0}, 2.9f, {0, 1, 0}},
+         [](GameObject& g) {
+             g.add_component<MeshCollider>().size = {1, 0.2f, 1};
+         },
+         {0, 3, 0},
+         {0, -1, 0},
+         2.9f,
+         {0, 1, 0}},
     };
     for (const ShapeRayCase& c : cases) {
         World local;
@@ -123,8 +151,8 @@ TEST_F(PhysicsTest, RaycastHitsEachShapeExactly) {
 
 TEST_F(PhysicsTest, OverlapSphereFindsTouchingCollidersInCreationOrder) {
     // Created out of distance order; results come in creation order.
-    wall("far", {12, 0, 0}, {1, 1, 1}, 8);          // 11.5 m away: outside
-    wall("edge", {9, 0, 0}, {1, 1, 1}, 8);          // face at 8.5: touches
+    wall("far", {12, 0, 0}, {1, 1, 1}, 8);  // 11.5 m away: outside
+    wall("edge", {9, 0, 0}, {1, 1, 1}, 8);  // face at 8.5: touches
     ball("close", {3, 0, 0}, {0, 0, 0}, 0.5f, 9);
     zone("zone", {0, 0, -5}, {2, 2, 2}, 8);
     ball("enemy", {-4, 0, 0}, {0, 0, 0}, 0.5f, 10);
@@ -132,14 +160,18 @@ TEST_F(PhysicsTest, OverlapSphereFindsTouchingCollidersInCreationOrder) {
     off.get_component<BoxCollider>()->set_enabled(false);
     PhysicsWorld& p = physics();
 
-    EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.5f)), (std::vector<std::string>{"edge", "close", "zone", "enemy"}));
+    EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.5f)),
+              (std::vector<std::string>{"edge", "close", "zone", "enemy"}));
     const LayerMask player = LayerMask::of(8) | LayerMask::of(9);
-    EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.5f, player)), (std::vector<std::string>{"edge", "close", "zone"}));
+    EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.5f, player)),
+              (std::vector<std::string>{"edge", "close", "zone"}));
     EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.5f, player, QueryTriggers::Ignore)),
               (std::vector<std::string>{"edge", "close"}));
-    EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.49f, LayerMask::of(8))), (std::vector<std::string>{"zone"}));
+    EXPECT_EQ(names(p.overlap_sphere({0, 0, 0}, 8.49f, LayerMask::of(8))),
+              (std::vector<std::string>{"zone"}));
     EXPECT_TRUE(p.overlap_sphere({0, 0, 0}, 8.5f, LayerMask::none()).empty());
-    EXPECT_EQ(names(overlap_sphere(w, {-4, 0, 0}, 0)), (std::vector<std::string>{"enemy"}));  // a point inside
+    EXPECT_EQ(names(overlap_sphere(w, {-4, 0, 0}, 0)),
+              (std::vector<std::string>{"enemy"}));  // a point inside
 
     std::vector<Collider*> out{nullptr, nullptr};
     p.overlap_sphere({3, 0, 0}, 1, LayerMask::all(), out);
@@ -164,7 +196,8 @@ TEST_F(PhysicsTest, QueriesSeeWhereTransformsAreNow) {
     parent.transform().set_position({0, 0, 20});  // a parent's move carries its children
     parent.transform().set_local_scale({4, 4, 4});
     p.sync_transforms();
-    EXPECT_EQ(names(p.overlap_sphere({0, 0, 24}, 0.1f)), (std::vector<std::string>{"child"}));  // centre 24, radius 2
+    EXPECT_EQ(names(p.overlap_sphere({0, 0, 24}, 0.1f)),
+              (std::vector<std::string>{"child"}));  // centre 24, radius 2
     EXPECT_EQ(names(p.overlap_sphere({0, 0, 22.1f}, 0)), (std::vector<std::string>{"child"}));
 
     // A dynamic body moved by the step is found where the step left it.

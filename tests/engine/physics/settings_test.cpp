@@ -28,7 +28,7 @@ std::string error_of(const std::string& text) {
     }
     return "no error";
 }
-} // namespace
+}  // namespace
 
 TEST(PhysicsSettings, TheProjectFileLoads) {
     const PhysicsSettings s = load_physics_settings(physics_settings_file());
@@ -56,19 +56,24 @@ TEST(PhysicsSettings, NamesAndTheMatrixComeFromTheFile) {
 
 TEST(PhysicsSettings, ABadFileNamesTheFileAndTheField) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"layers": {"Player": 40}})", "settings/physics.json: field layers.Player: expected an integer 0..31, got 40"},
+        {R"({"layers": {"Player": 40}})",
+         "settings/physics.json: field layers.Player: expected an integer 0..31, got 40"},
         {R"({"layers": {"Player": "8"}})", "field layers.Player: expected an integer 0..31"},
         {R"({"layers": {"A": 8, "B": 8}})", "field layers.B: layer 8 is already named \"A\""},
         {R"({"layers": [8]})", "field layers: expected an object"},
-        {R"({"ignore_collisions": [["Default", "Ghost"]]})", "field ignore_collisions[0][1]: expected a layer named under \"layers\", got \"Ghost\""},
-        {R"({"ignore_collisions": [["Default"]]})", "field ignore_collisions[0]: expected a pair [layer, layer]"},
-        {R"({"ignore_collisions": [[0, 32]]})", "field ignore_collisions[0][1]: expected a layer name or an integer 0..31, got 32"},
+        {R"({"ignore_collisions": [["Default", "Ghost"]]})",
+         "field ignore_collisions[0][1]: expected a layer named under \"layers\", got \"Ghost\""},
+        {R"({"ignore_collisions": [["Default"]]})",
+         "field ignore_collisions[0]: expected a pair [layer, layer]"},
+        {R"({"ignore_collisions": [[0, 32]]})",
+         "field ignore_collisions[0][1]: expected a layer name or an integer 0..31, got 32"},
         {R"({"gravity": [0, -9.81]})", "field gravity: expected an array of 3 numbers"},
         {R"({"layer": {}})", "settings/physics.json: unknown key \"layer\""},
         {R"({"layers": )", "settings/physics.json: not valid JSON"},
         {R"([1, 2])", "settings/physics.json: expected an object of settings"},
     };
-    for (auto [text, expected] : cases) EXPECT_NE(error_of(text).find(expected), std::string::npos) << error_of(text);
+    for (auto [text, expected] : cases)
+        EXPECT_NE(error_of(text).find(expected), std::string::npos) << error_of(text);
     EXPECT_THROW(load_physics_settings("/nonexistent/physics.json"), DataError);
 }
 
@@ -144,13 +149,15 @@ TEST_F(PhysicsTest, SceneFilesMakeColliderAndBodyComponents) {
     const json dumped = dump_tree(*roots[0]);
     EXPECT_EQ(dumped["objects"][0]["components"][0]["direction"], "Z");
 
-    const json bad = json::parse(R"({"objects": [{"name": "x", "components": [{"type": "CapsuleCollider", "direction": 3}]}]})");
+    const json bad = json::parse(
+        R"({"objects": [{"name": "x", "components": [{"type": "CapsuleCollider", "direction": 3}]}]})");
     w.begin_batch();
     try {
         load_objects(w, bad, "scene Bad");
         ADD_FAILURE() << "direction 3 was accepted";
     } catch (const DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("scene Bad: object x: CapsuleCollider: field direction: expected one of X, Y, Z"),
+        EXPECT_NE(std::string(e.what()).find(
+                      "scene Bad: object x: CapsuleCollider: field direction: expected one of X, Y, Z"),
                   std::string::npos)
             << e.what();
     }

@@ -75,13 +75,18 @@ TEST_P(PairRules, TriggerEventsNeedABodyOnOneSide) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, PairRules,
-    ::testing::Values(PairCase{"no body on either side", false, false, false, false},
-                      PairCase{"kinematic mover", true, true, false, true},
-                      PairCase{"dynamic mover moved by its transform", true, false, false, true},
-                      PairCase{"body on the zone", false, false, true, true}),
-    [](const auto& info) { return std::string(info.param.mover_body ? (info.param.mover_kinematic ? "Kinematic" : "Dynamic") : "Bodiless") + (info.param.zone_body ? "IntoBodyZone" : "IntoZone"); });
+INSTANTIATE_TEST_SUITE_P(Physics, PairRules,
+                         ::testing::Values(PairCase{"no body on either side", false, false, false, false},
+                                           PairCase{"kinematic mover", true, true, false, true},
+                                           PairCase{"dynamic mover moved by its transform", true, false,
+                                                    false, true},
+                                           PairCase{"body on the zone", false, false, true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.mover_body
+                                                    ? (info.param.mover_kinematic ? "Kinematic" : "Dynamic")
+                                                    : "Bodiless") +
+                                    (info.param.zone_body ? "IntoBodyZone" : "IntoZone");
+                         });
 
 TEST_F(PhysicsTest, DisabledColliderFiresNothing) {
     GameObject& z = zone("zone", {0, 0, 0}, {2, 2, 2});
@@ -151,8 +156,8 @@ TEST_F(PhysicsTest, EventsComeInCreationOrderOfTheColliders) {
     b.transform().set_position({0, 0, 5});
     ball("d", {0, 0, -1.2f}, {0, 0, 0});
     frames(1);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"enter zone<-d", "enter d<-zone", "exit zone<-b",
-                                                       "exit b<-zone"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"enter zone<-d", "enter d<-zone", "exit zone<-b", "exit b<-zone"}));
 }
 
 TEST_F(PhysicsTest, CallbacksMayDisableAndDestroyColliders) {
@@ -190,7 +195,7 @@ TEST_F(PhysicsTest, AThrowingCallbackIsLoggedAndTheOthersStillRun) {
     ball("b", {1.2f, 0, 0}, {0, 0, 0});
     log_of(z).on_enter = [](Collider&) { throw std::runtime_error("boom"); };
     frames(1);
-    EXPECT_EQ(journal.lines.size(), 4u);  // every side was still told
+    EXPECT_EQ(journal.lines.size(), 4u);                   // every side was still told
     EXPECT_EQ(logged.count("on_trigger_enter: boom"), 1);  // logged once
     EXPECT_TRUE(logged.contains("zone"));
 }
@@ -241,8 +246,8 @@ TEST_F(PhysicsTest, AChildColliderIsPartOfItsParentsBody) {
     sphere.is_trigger = true;
     EXPECT_EQ(sphere.attached_rigidbody(), commander.get_component<Rigidbody>());
     frames(12);  // the 1 m reach touches the zone from x = -2 on, the capsule body not yet
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"enter zone<-reach", "enter reach<-zone",
-                                                       "enter commander<-zone"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"enter zone<-reach", "enter reach<-zone", "enter commander<-zone"}));
     EXPECT_FLOAT_EQ(commander.get_component<Rigidbody>()->velocity.x, 5.0f);  // its own parts never push it
 }
 
@@ -256,7 +261,9 @@ struct ShapePairCase {
 };
 
 TEST_F(PhysicsTest, EveryPairOfShapesMeetsExactly) {
-    auto sphere = [](float r) { return [r](GameObject& g) { g.add_component<SphereCollider>().radius = r; }; };
+    auto sphere = [](float r) {
+        return [r](GameObject& g) { g.add_component<SphereCollider>().radius = r; };
+    };
     auto box = [](glm::vec3 size, float yaw = 0) {
         return [size, yaw](GameObject& g) {
             g.add_component<BoxCollider>().size = size;

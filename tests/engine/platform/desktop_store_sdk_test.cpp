@@ -37,7 +37,7 @@ struct DesktopStore : ::testing::Test {
     Strings events() const { return scene.sdk->events(); }
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: a reward video is shown, watched to the end and closed.
 TEST_F(DesktopStore, RewardVideoShowsCompletesAndClosesAfterTheWatch) {
@@ -145,7 +145,8 @@ TEST_F(DesktopStore, FailModeAnswersEveryShowWithAFailureOfItsKind) {
     store->call_void("showBanner", {5});
     store->call_void("showNativePatch", {7});
     frames_for(10);
-    EXPECT_EQ(events(), (Strings{"onAdFailed 40 3", "onAdFailed 61 2", "onAdFailed 60 5", "onAdFailed 60 7"}));
+    EXPECT_EQ(events(),
+              (Strings{"onAdFailed 40 3", "onAdFailed 61 2", "onAdFailed 60 5", "onAdFailed 60 7"}));
     EXPECT_FALSE(store->open_interstitial());
 
     store->set_fail(false);

@@ -38,7 +38,8 @@ JavaVM* shared_jvm() {
         args.ignoreUnrecognized = JNI_FALSE;
         JavaVM* created = nullptr;
         JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return (JavaVM*)nullptr;
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
+            return (JavaVM*)nullptr;
         return created;
     }();
     return vm;
@@ -66,7 +67,8 @@ struct JniTest : ::testing::Test {
         ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8), JNI_OK);
         activity_class = env->FindClass(kActivityClass);
         ASSERT_NE(activity_class, nullptr) << "test activity missing from " << FF_TEST_JAVA_CLASS_PATH;
-        current = env->GetStaticFieldID(activity_class, "currentActivity", "Lcom/flagfront/test/TestActivity;");
+        current =
+            env->GetStaticFieldID(activity_class, "currentActivity", "Lcom/flagfront/test/TestActivity;");
         ASSERT_NE(current, nullptr);
         set_activity(true);
         take_calls();
@@ -113,15 +115,15 @@ struct JniTest : ::testing::Test {
     std::vector<fftest::Received>& got() { return scene.sdk->got; }
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: the game's calls reach the activity with Java types.
 TEST_F(JniTest, CallsReachTheActivityWithJavaTypes) {
     EXPECT_TRUE(interop->call_void("initRewardVideo", {std::string("945123"), std::string("open-1"), 3, -7}));
     EXPECT_TRUE(interop->call_void("showRewardVideo", {3}));
     EXPECT_TRUE(interop->call_void("onQuitGame", {}));
-    EXPECT_EQ(take_calls(),
-              (Strings{R"(initRewardVideo("945123", "open-1", 3, -7))", "showRewardVideo(3)", "onQuitGame()"}));
+    EXPECT_EQ(take_calls(), (Strings{R"(initRewardVideo("945123", "open-1", 3, -7))", "showRewardVideo(3)",
+                                     "onQuitGame()"}));
     EXPECT_TRUE(log.lines.empty());
 }
 
@@ -257,4 +259,4 @@ TEST_F(JniTest, MessagesSentWhileNoInteropLivesAreDropped) {
     EXPECT_EQ(got()[0].arg, "after");
 }
 
-#endif // FF_TEST_JAVA_CLASS_PATH
+#endif  // FF_TEST_JAVA_CLASS_PATH

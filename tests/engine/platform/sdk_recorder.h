@@ -33,7 +33,8 @@ public:
         std::vector<std::string> out;
         for (const Received& r : got) {
             const auto j = nlohmann::json::parse(r.arg);
-            out.push_back(r.method + " " + j.at("type").get<std::string>() + " " + j.at("param").get<std::string>());
+            out.push_back(r.method + " " + j.at("type").get<std::string>() + " " +
+                          j.at("param").get<std::string>());
         }
         return out;
     }
@@ -64,4 +65,4 @@ struct SdkScene {
     }
 };
 
-} // namespace fftest
+}  // namespace fftest

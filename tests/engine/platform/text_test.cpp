@@ -60,9 +60,10 @@ TEST(Utf16, MalformedUtf8BecomesReplacementCharacters) {
 }
 
 TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(utf16_to_utf8(u"a\xd83d"), "a\xef\xbf\xbd");       // high half at the end
-    EXPECT_EQ(utf16_to_utf8(u"\xde00z"), "\xef\xbf\xbdz");       // low half alone
-    EXPECT_EQ(utf16_to_utf8(u"\xd83d\xd83d\xde00"), "\xef\xbf\xbd\xf0\x9f\x98\x80");  // second high half pairs
+    EXPECT_EQ(utf16_to_utf8(u"a\xd83d"), "a\xef\xbf\xbd");  // high half at the end
+    EXPECT_EQ(utf16_to_utf8(u"\xde00z"), "\xef\xbf\xbdz");  // low half alone
+    EXPECT_EQ(utf16_to_utf8(u"\xd83d\xd83d\xde00"),
+              "\xef\xbf\xbd\xf0\x9f\x98\x80");  // second high half pairs
 }
 
 TEST(JavaCall, SignatureAndDescriptionFollowTheArguments) {

@@ -49,8 +49,8 @@ TEST_F(PrefFile, ValueWrittenJustBeforeSigkillIsThere) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         PrefStore s(file);
-        bool ok = s.set_int("level", 5) && s.set_float("volume", 0.25f) && s.set_string("name", "commander") &&
-                  s.delete_key("level") && s.set_int("level", 6);
+        bool ok = s.set_int("level", 5) && s.set_float("volume", 0.25f) &&
+                  s.set_string("name", "commander") && s.delete_key("level") && s.set_int("level", 6);
         if (!ok) _exit(3);
         raise(SIGKILL);  // right after the last call returns: no close, no checkpoint
         _exit(4);
@@ -139,13 +139,15 @@ const BadFile bad_files[] = {
      [](const std::filesystem::path& p) { make_database(p, "CREATE TABLE prefs(value);"); }},
     {"OtherProgramsDatabase",
      [](const std::filesystem::path& p) {
-         make_database(p, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+         make_database(
+             p, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
      }},
     {"TruncatedStore",
      [](const std::filesystem::path& p) {
          {
              PrefStore s(p);
-             for (int i = 0; i < 400; ++i) s.set_string("skin" + std::to_string(i), std::string(200, 'a' + i % 26));
+             for (int i = 0; i < 400; ++i)
+                 s.set_string("skin" + std::to_string(i), std::string(200, 'a' + i % 26));
          }  // closing folds the log into the file
          std::filesystem::resize_file(p, 3 * 4096);
      }},
@@ -278,5 +280,5 @@ TEST_F(PrefFile, ReadOnlyFileIsReadIntoMemoryAndLeftUnchanged) {
     EXPECT_EQ(read_bytes(file), bytes);
 }
 
-} // namespace
-} // namespace ff
+}  // namespace
+}  // namespace ff

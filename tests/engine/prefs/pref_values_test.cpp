@@ -136,13 +136,7 @@ TEST_F(PrefValues, DeleteKeyAndDeleteAllLastAcrossReopen) {
 
 TEST_F(PrefValues, SqlLookingTextStaysPlainData) {
     const char* texts[] = {
-        "'; DROP TABLE prefs; --",
-        "\" OR 1=1 --",
-        "x'); DELETE FROM prefs; SELECT ('",
-        "%",
-        "_",
-        "?1",
-        "",
+        "'; DROP TABLE prefs; --", "\" OR 1=1 --", "x'); DELETE FROM prefs; SELECT ('", "%", "_", "?1", "",
     };
     {
         PrefStore s(file);
@@ -213,10 +207,8 @@ protected:
     }
     void TearDown() override {
         for (auto& [name, value, had] : saved) {
-            if (had)
-                setenv(name, value.c_str(), 1);
-            else
-                unsetenv(name);
+            if (had) setenv(name, value.c_str(), 1);
+            else unsetenv(name);
         }
     }
     struct Saved {
@@ -243,5 +235,5 @@ TEST_F(DefaultPath, FollowsXdgDataHomeThenHome) {
     EXPECT_EQ(default_prefs_path().filename(), "prefs.db");
 }
 
-} // namespace
-} // namespace ff
+}  // namespace
+}  // namespace ff

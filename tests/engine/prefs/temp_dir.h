@@ -51,4 +51,4 @@ inline void write_bytes(const std::filesystem::path& p, const std::string& bytes
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-} // namespace ff::test
+}  // namespace ff::test

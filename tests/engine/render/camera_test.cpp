@@ -32,8 +32,8 @@ TEST_F(CameraTest, ProjectionMatchesTheFieldOfView) {
         glm::vec3 world;
         glm::vec2 screen;
     } cases[] = {
-        {{0, 0, 4}, {50, 50}},    {{4, 0, 4}, {100, 50}},  {{-4, 0, 4}, {0, 50}},
-        {{0, 4, 4}, {50, 0}},     {{0, -2, 4}, {50, 75}},  {{2, 2, 4}, {75, 25}},
+        {{0, 0, 4}, {50, 50}}, {{4, 0, 4}, {100, 50}}, {{-4, 0, 4}, {0, 50}},
+        {{0, 4, 4}, {50, 0}},  {{0, -2, 4}, {50, 75}}, {{2, 2, 4}, {75, 25}},
     };
     for (const Case& c : cases) {
         const glm::vec3 s = cam.world_to_screen_point(c.world);

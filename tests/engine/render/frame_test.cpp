@@ -20,11 +20,11 @@ TEST_F(FrameTest, MeshesOutsideTheViewAreCulled) {
         go.transform().set_local_scale(glm::vec3(scale));
         go.add_component<MeshRenderer>();
     };
-    add({0, 0, 10});           // in front
-    add({0, 0, -10});          // behind
-    add({100, 0, 10});         // far right
-    add({100, 0, 10}, 250);    // far right but huge: reaches into the view
-    add({0, 0, 2000});         // beyond the far plane
+    add({0, 0, 10});         // in front
+    add({0, 0, -10});        // behind
+    add({100, 0, 10});       // far right
+    add({100, 0, 10}, 250);  // far right but huge: reaches into the view
+    add({0, 0, 2000});       // beyond the far plane
     RenderFrame frame;
     world.system<Renderer>().build_frame(frame);
     EXPECT_EQ(frame.opaque.size(), 2u);

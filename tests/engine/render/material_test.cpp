@@ -27,7 +27,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MaterialTest, ChangingASharedColourRecoloursEveryUser) {
     add_camera({0, 1, -10});

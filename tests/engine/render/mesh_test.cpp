@@ -33,7 +33,7 @@ glm::vec3 extent(const MeshData& m) {
     return hi - lo;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BuiltinMesh, TrianglesWindOutwardsAlongTheirNormals) {
     for (const auto& [kind, name] : EnumNames<PrimitiveMesh>::values) {

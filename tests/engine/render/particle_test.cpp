@@ -74,5 +74,6 @@ TEST_F(ParticleTest, LiveParticlesAreDrawnAsCameraFacingSquares) {
     ASSERT_EQ(frame.particles.size(), 5u * 6u);  // two triangles each
     // Facing a camera that looks along +z, each square lies in one z plane.
     for (size_t i = 0; i < frame.particles.size(); i += 6)
-        for (size_t k = 1; k < 6; ++k) EXPECT_NEAR(frame.particles[i + k].position.z, frame.particles[i].position.z, 1e-5f);
+        for (size_t k = 1; k < 6; ++k)
+            EXPECT_NEAR(frame.particles[i + k].position.z, frame.particles[i].position.z, 1e-5f);
 }

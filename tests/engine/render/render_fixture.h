@@ -31,4 +31,4 @@ inline void expect_near(glm::vec3 a, glm::vec3 b, float eps = 1e-3f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-} // namespace ff::test
+}  // namespace ff::test

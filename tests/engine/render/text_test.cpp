@@ -16,10 +16,12 @@ int covered_pixels(Font& font, const Glyph& g) {
     int n = 0;
     for (int y = 0; y < g.bitmap_size.y; ++y)
         for (int x = 0; x < g.bitmap_size.x; ++x)
-            n += font.atlas().pixels[static_cast<size_t>(g.atlas_min.y + y) * GlyphAtlas::size + g.atlas_min.x + x] > 128;
+            n += font.atlas()
+                     .pixels[static_cast<size_t>(g.atlas_min.y + y) * GlyphAtlas::size + g.atlas_min.x + x] >
+                 128;
     return n;
 }
-} // namespace
+}  // namespace
 
 TEST(Font, TheGameFontDrawsChineseGlyphsIntoTheAtlas) {
     Font& font = Font::game_font();
@@ -45,7 +47,7 @@ TEST(Font, FfFontNamesAnotherFile) {
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("/no/such/font.ttf"), std::string::npos);
     EXPECT_EQ(missing.layout("x", 20, 0, 1, TextAlign::Left, nullptr).x, 0);  // draws nothing, no crash
-    EXPECT_NE(Font::find_game_font_file(), "/no/such/font.ttf");  // fontconfig's choice again
+    EXPECT_NE(Font::find_game_font_file(), "/no/such/font.ttf");              // fontconfig's choice again
 }
 
 TEST(Font, LayoutBreaksLinesAndAligns) {
@@ -67,19 +69,21 @@ TEST(Font, LayoutBreaksLinesAndAligns) {
     ASSERT_EQ(quads.size(), 12u);
     const float line2_top = quads[10].min.y;
     EXPECT_GT(line2_top, quads[0].min.y + 1.4f * font.line_height(20));  // line spacing 1.5
-    EXPECT_GT(quads[10].min.x, quads[0].min.x + 20);  // "ok" centred under "hello world"
+    EXPECT_GT(quads[10].min.x, quads[0].min.x + 20);                     // "ok" centred under "hello world"
     quads.clear();
     const float narrow = font.layout("hello w", 20, 0, 1, TextAlign::Left, nullptr).x;
     const glm::vec2 words = font.layout("hello world", 20, narrow, 1, TextAlign::Left, &quads);
     EXPECT_NEAR(words.y, 2 * font.line_height(20), 1e-3f);  // breaks at the space, not inside "world"
     ASSERT_EQ(quads.size(), 10u);
-    EXPECT_LT(quads[5].min.x, 3);                           // "world" starts the second line
+    EXPECT_LT(quads[5].min.x, 3);  // "world" starts the second line
     EXPECT_GT(quads[5].min.y, quads[4].min.y + 0.9f * font.line_height(20));
 }
 
 TEST(Font, BadUtf8ReadsAsReplacementCharacters) {
     EXPECT_EQ(decode_utf8("a\xE5\x85\xB3"), std::u32string(U"a关"));
-    EXPECT_EQ(decode_utf8("\xFF" "b"), std::u32string(U"\uFFFDb"));
+    EXPECT_EQ(decode_utf8("\xFF"
+                          "b"),
+              std::u32string(U"\uFFFDb"));
     EXPECT_EQ(decode_utf8("\xE5\x85"), std::u32string(U"\uFFFD\uFFFD"));
 }
 

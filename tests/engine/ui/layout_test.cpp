@@ -20,13 +20,15 @@ void expect_rect(const UiRect& r, glm::vec2 min, glm::vec2 max, const char* what
     expect_rect(CanvasRect{r.min, r.max}, min, max, what);
 }
 
-} // namespace
+}  // namespace
 
 // Hello world: a 100 x 50 image in the middle of a 540 x 960 screen, one
 // canvas unit per pixel, is drawn at those pixels.
 TEST_F(UiTest, ImageInTheMiddleOfTheScreen) {
     Canvas& canvas = make_canvas();
-    make_rect(canvas.game_object(), "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}).game_object().add_component<Image>();
+    make_rect(canvas.game_object(), "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50})
+        .game_object()
+        .add_component<Image>();
     const UiDrawList& list = ui::draw_list(world);
     ASSERT_EQ(list.commands.size(), 1u);
     expect_rect(list.quads[0].rect, {220, 455}, {320, 505}, "box");
@@ -53,7 +55,8 @@ TEST_F(UiTest, ScalerMatchesWidthOrHeight) {
     for (const Case& c : cases) {
         ui().set_screen_size(glm::ivec2(c.screen));
         Canvas& canvas = make_canvas(c.reference, c.match);
-        EXPECT_NEAR(canvas.scale_factor(), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y << " m " << c.match;
+        EXPECT_NEAR(canvas.scale_factor(), c.scale, 1e-4)
+            << c.screen.x << "x" << c.screen.y << " m " << c.match;
         // The canvas is the screen measured in canvas units.
         EXPECT_NEAR(canvas.size().x, c.screen.x / c.scale, 1e-2);
         EXPECT_NEAR(canvas.get_component<RectTransform>()->rect().size().y, c.screen.y / c.scale, 1e-2);
@@ -87,9 +90,23 @@ TEST_F(UiTest, AnchorsPivotsAndOffsetsPlaceRects) {
         glm::vec2 min, max;  // canvas units, y up
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}, {0.5f, 0.5f}, {320, 197.5f}, {420, 247.5f}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {10, 20},
+         {0.5f, 0.5f},
+         {320, 197.5f},
+         {420, 247.5f}},
         {"lower-left corner", {0, 0}, {0, 0}, {50, 40}, {5, 6}, {0, 0}, {5, 6}, {55, 46}},
-        {"upper-right, pivot at its corner", {1, 1}, {1, 1}, {80, 30}, {-10, -10}, {1, 1}, {630, 365}, {710, 395}},
+        {"upper-right, pivot at its corner",
+         {1, 1},
+         {1, 1},
+         {80, 30},
+         {-10, -10},
+         {1, 1},
+         {630, 365},
+         {710, 395}},
         {"stretched, margins", {0, 0}, {1, 1}, {-40, -60}, {-10, -10}, {0.5f, 0.5f}, {10, 20}, {690, 365}},
         {"bottom strip", {0, 0}, {1, 0}, {0, 100}, {0, 0}, {0.5f, 0}, {0, 0}, {720, 100}},
     };
@@ -98,7 +115,8 @@ TEST_F(UiTest, AnchorsPivotsAndOffsetsPlaceRects) {
         RectTransform& rt = make_rect(root, c.what, c.a_min, c.a_max, c.size_delta, c.position, c.pivot);
         expect_rect(rt.canvas_rect(), c.min, c.max, c.what);
         // Pixels: y flips, origin at the top-left corner.
-        expect_rect(rt.screen_rect(), {c.min.x * s, 720 - c.max.y * s}, {c.max.x * s, 720 - c.min.y * s}, c.what);
+        expect_rect(rt.screen_rect(), {c.min.x * s, 720 - c.max.y * s}, {c.max.x * s, 720 - c.min.y * s},
+                    c.what);
     }
 }
 
@@ -141,7 +159,8 @@ TEST_F(UiTest, ChildrenLayOutInsideScaledParents) {
 TEST_F(UiTest, FillAmountCutsTheQuadAndItsUv) {
     Canvas& canvas = make_canvas();
     // 200 x 40 px at x 100..300, y 500..540 (pixels, y down).
-    RectTransform& rt = make_rect(canvas.game_object(), "Bar", {0, 1}, {0, 1}, {200, 40}, {100, -540}, {0, 0});
+    RectTransform& rt =
+        make_rect(canvas.game_object(), "Bar", {0, 1}, {0, 1}, {200, 40}, {100, -540}, {0, 0});
     Image& img = rt.game_object().add_component<Image>();
     img.sprite = Sprite::solid(8, 8, {255, 0, 0, 255}, "sprites/test/red");
     struct Case {
@@ -212,7 +231,7 @@ TEST_F(UiTest, DrawListOrderAndHiddenObjects) {
     const UiDrawList& list = ui::draw_list(world);
     ASSERT_EQ(list.commands.size(), 4u);
     EXPECT_EQ(list.quads[list.commands[0].index].color, glm::vec4(0, 1, 0, 1));  // B1
-    EXPECT_EQ(list.commands[1].kind, UiDrawCommand::Kind::Text);                // B1's label
+    EXPECT_EQ(list.commands[1].kind, UiDrawCommand::Kind::Text);                 // B1's label
     EXPECT_EQ(list.texts[list.commands[1].index].utf8, "关卡 1");
     EXPECT_EQ(list.texts[list.commands[1].index].font_size_px, 30);
     EXPECT_EQ(list.quads[list.commands[2].index].color, glm::vec4(0, 0, 1, 1));  // B1child
@@ -250,7 +269,9 @@ TEST_F(UiTest, WorldSpaceCanvasesAreProjected) {
     };
     world_label("near", {0, 0, 2});
     world_label("far", {0, 0, 10});
-    make_rect(make_canvas().game_object(), "Hud", {0, 0}, {1, 1}, {0, 0}).game_object().add_component<Image>();
+    make_rect(make_canvas().game_object(), "Hud", {0, 0}, {1, 1}, {0, 0})
+        .game_object()
+        .add_component<Image>();
     EXPECT_EQ(ui::draw_list(world).texts.size(), 0u) << "no projector, no world labels";
 
     // A camera looking along +z from the origin, 100 px per world unit, no perspective.

@@ -21,7 +21,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: a button in the middle of the screen is clicked by a press
 // and a release inside it.
@@ -96,7 +96,8 @@ TEST_F(UiTest, PressOnTheInterfaceDoesNotReachTheWorld) {
     Canvas& canvas = make_canvas();
     int clicks = 0;
     Button& button = make_button(canvas.game_object(), "Fight", {270, 480}, {200, 80}, &clicks);
-    RectTransform& label = make_rect(canvas.game_object(), "Level", {0.5f, 1}, {0.5f, 1}, {300, 60}, {0, -40});
+    RectTransform& label =
+        make_rect(canvas.game_object(), "Level", {0.5f, 1}, {0.5f, 1}, {300, 60}, {0, -40});
     label.game_object().add_component<Text>().text = "关卡 1";
     WorldTapper& tapper = world.create("Tapper").add_component<WorldTapper>();
 
@@ -156,10 +157,10 @@ TEST_F(UiTest, JoystickAxesFollowTheDrag) {
         glm::vec2 to, value;
     };
     const Drag drags[] = {
-        {{320, 800}, {0.5f, 0}},          // right
-        {{270, 740}, {0, 0.6f}},          // up the screen is +y
-        {{270, 1000}, {0, -1}},           // beyond the range: clamped
-        {{370, 700}, {0.7071f, 0.7071f}}, // diagonal, inside the unit circle
+        {{320, 800}, {0.5f, 0}},           // right
+        {{270, 740}, {0, 0.6f}},           // up the screen is +y
+        {{270, 1000}, {0, -1}},            // beyond the range: clamped
+        {{370, 700}, {0.7071f, 0.7071f}},  // diagonal, inside the unit circle
     };
     for (const Drag& d : drags) {
         input().pointer_event(d.to, true);

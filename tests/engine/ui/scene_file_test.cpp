@@ -24,7 +24,9 @@ public:
     void open(const std::string& what) { opened = what; }
     void fail() { throw std::runtime_error("no panel"); }
     static void fields(FieldList<LevelHost>& f) {
-        f.method("fightstart", &LevelHost::fightstart).method("open", &LevelHost::open).method("fail", &LevelHost::fail);
+        f.method("fightstart", &LevelHost::fightstart)
+            .method("open", &LevelHost::open)
+            .method("fail", &LevelHost::fail);
     }
 };
 
@@ -53,7 +55,7 @@ std::string load_error(World& world, const std::string& text) {
     return "";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(UiTest, StoredCallsRunOnClick) {
     ASSERT_TRUE(registered);
@@ -119,9 +121,10 @@ TEST_F(UiTest, SpritesLoadFromPngByPath) {
     image.width = 3;
     image.height = 2;
     image.format = PNG_FORMAT_RGBA;
-    const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                              0, 0, 255, 128, 0, 0, 255, 128, 0, 0, 255, 128};
-    ASSERT_TRUE(png_image_write_to_file(&image, (root / "sprites/flag.png").string().c_str(), 0, pixels, 0, nullptr));
+    const uint8_t pixels[] = {255, 0, 0,   255, 255, 0, 0,   255, 255, 0, 0,   255,
+                              0,   0, 255, 128, 0,   0, 255, 128, 0,   0, 255, 128};
+    ASSERT_TRUE(
+        png_image_write_to_file(&image, (root / "sprites/flag.png").string().c_str(), 0, pixels, 0, nullptr));
     std::ofstream(root / "sprites/broken.png") << "not a picture";
 
     const std::filesystem::path saved = asset_root();
@@ -140,7 +143,8 @@ TEST_F(UiTest, SpritesLoadFromPngByPath) {
             assets::load<Sprite>(bad);
             ADD_FAILURE() << bad << " loaded";
         } catch (const DataError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("sprite '") + bad + "'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("sprite '") + bad + "'"), std::string::npos)
+                << e.what();
         }
     }
     set_asset_root(saved);
@@ -151,7 +155,9 @@ TEST_F(UiTest, SpritesLoadFromPngByPath) {
 TEST(Sprite, RoundSpritesAreDiscsAndRings) {
     auto disc = Sprite::round(32, 0, "disc");
     auto ring = Sprite::round(32, 4, "ring");
-    auto alpha = [](const Sprite& s, int x, int y) { return s.pixels[(static_cast<size_t>(y) * 32 + x) * 4 + 3]; };
+    auto alpha = [](const Sprite& s, int x, int y) {
+        return s.pixels[(static_cast<size_t>(y) * 32 + x) * 4 + 3];
+    };
     EXPECT_EQ(alpha(*disc, 16, 16), 255);
     EXPECT_EQ(alpha(*disc, 0, 0), 0);
     EXPECT_EQ(alpha(*ring, 16, 16), 0) << "a ring is hollow";

@@ -81,4 +81,4 @@ protected:
     }
 };
 
-} // namespace fftest
+}  // namespace fftest

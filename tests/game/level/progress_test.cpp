@@ -12,7 +12,6 @@
 using namespace ff;
 using namespace game;
 
-
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
@@ -63,7 +62,7 @@ protected:
     std::shared_ptr<ProgressScene> scene;
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: a fresh store gets its first-run values, level 0 shows the
 // first content object, and the level is read back as written.
@@ -80,11 +79,10 @@ TEST_F(Progress, FreshStoreStartsAtLevelZero) {
 
 TEST_F(Progress, FirstRunWritesTheLayoutInOrderAndOnlyOnce) {
     const std::vector<std::pair<std::string, int>> expected{
-        {"count", 1},     {"coin", 0},          {"level", 0},     {"solidlvl", 0},
-        {"flaglvl", 0},   {"playerCounter", 0}, {"firsttime", 0}, {"pourcentage", 0},
-        {"activSkin", 0}, {"skin0", 1},         {"skin1", 0},     {"skin2", 0},
-        {"skin3", 0},     {"skin4", 0},         {"skin5", 0},     {"skin6", 0},
-        {"skin7", 0},     {"skin8", 0}};
+        {"count", 1},         {"coin", 0},      {"level", 0},       {"solidlvl", 0},  {"flaglvl", 0},
+        {"playerCounter", 0}, {"firsttime", 0}, {"pourcentage", 0}, {"activSkin", 0}, {"skin0", 1},
+        {"skin1", 0},         {"skin2", 0},     {"skin3", 0},       {"skin4", 0},     {"skin5", 0},
+        {"skin6", 0},         {"skin7", 0},     {"skin8", 0}};
     std::vector<std::pair<std::string, int>> order;
     for (auto& [k, v] : gamemanager::first_run_values) order.emplace_back(std::string(k), v);
     EXPECT_EQ(order, expected);
@@ -229,6 +227,8 @@ TEST_F(Progress, LevelToLoadRefusesAnIndexOutsideTheBuildList) {
         ASSERT_NO_THROW(w.step(kStep));
         EXPECT_EQ(scene->loads, 1);
         EXPECT_EQ(w.scene_index(), 0);
-        EXPECT_EQ(log.count("progress: stored scene index " + std::to_string(stored) + " is not in the build list"), 1);
+        EXPECT_EQ(
+            log.count("progress: stored scene index " + std::to_string(stored) + " is not in the build list"),
+            1);
     }
 }

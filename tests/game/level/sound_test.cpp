@@ -12,7 +12,6 @@
 using namespace ff;
 using namespace game;
 
-
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
@@ -58,7 +57,7 @@ protected:
     SoundManager* sm = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: each effect has its own source, set up from its entry; playing
 // one restarts only that one.

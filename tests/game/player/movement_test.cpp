@@ -56,7 +56,7 @@ protected:
     LevelWorld lw;
 };
 
-} // namespace
+}  // namespace
 
 // Hello world: full stick to the right with moveSpeed 300 at 0.02 s steps
 // walks 6 m/s along +x, facing +x, running.
@@ -178,7 +178,7 @@ void mobile_with_camera(World& w, GameObject& commander) {
     cam.transform().set_position({0, 10, -8});
     cam.add_component<cammov>().speed = 5;
 }
-} // namespace
+}  // namespace
 
 TEST(Camera, KeepsItsOffsetAndClosesTenPercentAStep) {
     LevelWorld lw(5, 0, mobile_with_camera);
@@ -197,7 +197,7 @@ TEST(Camera, KeepsItsOffsetAndClosesTenPercentAStep) {
     EXPECT_NEAR(gaps[0], first * 0.9f, 1e-3f);
     EXPECT_NEAR(gaps[1], first * 0.81f, 1e-3f);
     for (size_t i = 1; i < gaps.size(); ++i) EXPECT_LT(gaps[i], gaps[i - 1]);  // never overshoots
-    EXPECT_EQ(cam.euler_angles(), glm::vec3(0));                             // never turns
+    EXPECT_EQ(cam.euler_angles(), glm::vec3(0));                               // never turns
 }
 
 TEST(Camera, StaysPutOnceTheCommanderIsGone) {

@@ -71,7 +71,8 @@ protected:
     // the window gets mapped). Empty when it never shows.
     std::string window_id() {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            FILE* p = popen("timeout 5 xdotool search --onlyvisible --name '^Flagfront$' 2>/dev/null | tail -n 1", "r");
+            FILE* p = popen(
+                "timeout 5 xdotool search --onlyvisible --name '^Flagfront$' 2>/dev/null | tail -n 1", "r");
             char line[64] = {};
             if (p) {
                 if (!fgets(line, sizeof line, p)) line[0] = 0;
@@ -92,8 +93,8 @@ protected:
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
 
-    GameObject& ui_element(const std::string& name, Transform& parent, glm::vec2 anchor_min, glm::vec2 anchor_max,
-                           glm::vec2 size) {
+    GameObject& ui_element(const std::string& name, Transform& parent, glm::vec2 anchor_min,
+                           glm::vec2 anchor_max, glm::vec2 size) {
         GameObject& go = world.create(name, &parent);
         auto& rt = go.add_component<RectTransform>();
         rt.anchor_min = anchor_min;
@@ -107,13 +108,15 @@ protected:
 };
 
 glm::u8vec4 pixel_at(const std::vector<uint8_t>& rgba, glm::ivec2 size, glm::vec2 at) {
-    const int x = std::clamp(static_cast<int>(at.x), 0, size.x - 1), y = std::clamp(static_cast<int>(at.y), 0, size.y - 1);
+    const int x = std::clamp(static_cast<int>(at.x), 0, size.x - 1),
+              y = std::clamp(static_cast<int>(at.y), 0, size.y - 1);
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
 bool near_colour(glm::u8vec4 p, glm::ivec3 c, int tolerance = 12) {
-    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
+    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+           std::abs(p.b - c.b) <= tolerance;
 }
 
 // Pixels of colour `c` inside a rectangle of the picture.
@@ -126,7 +129,7 @@ int count_colour(const std::vector<uint8_t>& rgba, glm::ivec2 size, glm::vec2 lo
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     open_window();
@@ -184,7 +187,8 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     const glm::vec3 centre = cam.world_to_screen_point(cube.transform().position());
     EXPECT_GT(centre.x, 270 + 50);  // on the right half
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, centre), cube_red));
-    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {540 - centre.x, centre.y}), sky));  // its mirror image is sky
+    EXPECT_TRUE(
+        near_colour(pixel_at(rgba, size, {540 - centre.x, centre.y}), sky));  // its mirror image is sky
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, {535, 5}), sky));
     // The cube is about a screen-projected unit wide: red reaches 0.4 units off its centre.
     const glm::vec3 edge = cam.world_to_screen_point({1.5f + 0.4f, 0, -0.5f});
@@ -218,7 +222,8 @@ TEST_F(WindowTest, RealClickAndDragReachTheButtonAndTheJoystick) {
     GameObject& stick_go = ui_element("Stick", canvas.transform(), {0, 0}, {1, 0.6f}, {0, 0});
     auto& stick = stick_go.add_component<Joystick>();
     // A button centred 192 px from the top: (270, 192) in screen pixels.
-    GameObject& button_go = ui_element("FightButton", canvas.transform(), {0.5f, 0.8f}, {0.5f, 0.8f}, {200, 80});
+    GameObject& button_go =
+        ui_element("FightButton", canvas.transform(), {0.5f, 0.8f}, {0.5f, 0.8f}, {200, 80});
     button_go.add_component<Image>().color = {0.9f, 0.5f, 0.1f, 1};
     auto& button = button_go.add_component<Button>();
     int clicks = 0;
@@ -246,7 +251,7 @@ TEST_F(WindowTest, RealClickAndDragReachTheButtonAndTheJoystick) {
     EXPECT_EQ(stick.press_origin(), glm::vec2(200, 800));
     xdotool("mousemove --window " + id + " 250 760");
     ASSERT_TRUE(frames_until([&] { return input.stick().x > 0.3f; }));
-    EXPECT_GT(input.stick().y, 0.3f);  // dragged up the screen
+    EXPECT_GT(input.stick().y, 0.3f);           // dragged up the screen
     EXPECT_NEAR(input.stick().x, 0.5f, 0.05f);  // 50 px of a 100 px range
     xdotool("mouseup --window " + id + " 1");
     ASSERT_TRUE(frames_until([&] { return !stick.held(); }));
@@ -260,7 +265,8 @@ TEST_F(WindowTest, KeysReachInputAndF1OpensTheInspector) {
     const std::string id = window_id();
     ASSERT_FALSE(id.empty());
     Input& input = world.system<Input>();
-    xdotool("mousemove --window " + id + " 100 100");  // keyboard focus follows the pointer on a bare X server
+    xdotool("mousemove --window " + id +
+            " 100 100");  // keyboard focus follows the pointer on a bare X server
     xdotool("key --window " + id + " a");
     EXPECT_TRUE(frames_until([&] { return input.key_down('a'); }));
     xdotool("key --window " + id + " Escape");
