@@ -13,11 +13,11 @@ namespace ads {
 
 void add_ads_options() {
     ff::add_usage_line("       flagfront ads check|simulate ...   (ad rule data tools)");
-    ff::add_option({"--channel", "NONE|OPPO|VIVO|XIAOMI|HUAWEI", "the ad manager's store channel", "a channel",
-                    [](const std::string& v) -> std::string {
+    ff::add_option({"--channel", "NONE|OPPO|VIVO|XIAOMI|HUAWEI", "the ad manager's store channel",
+                    "a channel", [](const std::string& v) -> std::string {
                         // The store folder names ("XM", "HW") are for data files, not the command line.
-                        const bool known = v == "NONE" || v == "OPPO" || v == "VIVO" || v == "XIAOMI" ||
-                                           v == "HUAWEI";
+                        const bool known =
+                            v == "NONE" || v == "OPPO" || v == "VIVO" || v == "XIAOMI" || v == "HUAWEI";
                         return known ? "" : "expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got '" + v + "'";
                     }});
     ff::add_option({"--ad-fail", "", "the desktop store stand-in fails every advert", "", {}});

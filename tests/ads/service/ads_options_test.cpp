@@ -26,12 +26,14 @@ protected:
 TEST_F(AdsOptions, BadChannelsGiveOneLineReasons) {
     const std::string expected = "expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got ";
     EXPECT_EQ(parse({"--channel", "APPLE"}).error, "--channel: " + expected + "'APPLE'");
-    EXPECT_EQ(parse({"--channel", "XM"}).error, "--channel: " + expected + "'XM'");  // folder names are not channels
+    EXPECT_EQ(parse({"--channel", "XM"}).error,
+              "--channel: " + expected + "'XM'");  // folder names are not channels
     EXPECT_EQ(parse({"--channel"}).error, "--channel: missing a channel");
     EXPECT_NE(ff::usage().find("  --channel NONE|OPPO|VIVO|XIAOMI|HUAWEI   the ad manager's store channel\n"),
               std::string::npos);
-    EXPECT_NE(ff::usage().find("  --ad-fail                    the desktop store stand-in fails every advert\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ff::usage().find("  --ad-fail                    the desktop store stand-in fails every advert\n"),
+        std::string::npos);
 }
 
 TEST_F(AdsOptions, AStoreChannelPlaysTheDesktopStandIn) {
