@@ -22,7 +22,8 @@ protected:
     // A manager with `slots` hidden slot children, run for one frame.
     dotmanager& make(int slots) {
         GameObject& go = w.create("dotmanager");
-        for (int i = 0; i < slots; ++i) w.create("slot" + std::to_string(i), &go.transform()).set_active(false);
+        for (int i = 0; i < slots; ++i)
+            w.create("slot" + std::to_string(i), &go.transform()).set_active(false);
         auto& dm = go.add_component<dotmanager>();
         w.step(1.0f / 60.0f);
         return dm;
