@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
+#include "game/level/progress_keys.h"
 
 #include <algorithm>
 
@@ -16,8 +17,8 @@ int dotmanager::slots_for_level(int soldier_level) {
 }
 
 void dotmanager::editdot() {
-    const int level =
-        gamemanager::instance ? gamemanager::instance->getsolidlvl() : prefs().get_int("solidlvl");
+    const int level = gamemanager::instance ? gamemanager::instance->getsolidlvl()
+                                            : prefs().get_int(progress_keys::solidlvl);
     dotlvl = slots_for_level(level);
     Transform& slots = transform();
     const int shown = std::min(dotlvl, slots.child_count());
