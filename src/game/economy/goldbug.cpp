@@ -13,7 +13,8 @@ void goldbug::start() {
 void goldbug::update() {
     const int grey = grisbug ? grisbug->child_count() : 0;
     v.y = static_cast<float>(grey) * kStackSpacing + kBaseHeight;
-    transform().set_local_position(approach(transform().local_position(), v, world().time.delta_time(), kStackRate));
+    transform().set_local_position(
+        approach(transform().local_position(), v, world().time.delta_time(), kStackRate));
 }
 
 }  // namespace game

@@ -23,11 +23,11 @@ namespace game {
 
 class instantbox : public Behaviour {
 public:
-    Ref<Text> numbertag;     // the price still to pay; its first text is the price
-    int numbercointag = 0;   // price still to pay, in grey coins
-    Ref<Transform> tagbug;   // where paid coins fly (tagged "tagneeded")
+    Ref<Text> numbertag;         // the price still to pay; its first text is the price
+    int numbercointag = 0;       // price still to pay, in grey coins
+    Ref<Transform> tagbug;       // where paid coins fly (tagged "tagneeded")
     bool instantobject = false;  // set when the price is paid in full
-    Ref<GameObject> gm;      // what the site builds; hidden under it until then
+    Ref<GameObject> gm;          // what the site builds; hidden under it until then
 
     static void fields(FieldList<instantbox>& f);
 

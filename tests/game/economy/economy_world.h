@@ -54,7 +54,9 @@ public:
     coincolid& economy() { return *commander().get_component<coincolid>(); }
     Transform& grey_stack() { return *economy().grisbug; }
     Transform& gold_stack() { return *economy().goldbug; }
-    int health() const { return const_cast<EconomyWorld*>(this)->commander().get_component<healthctr>()->health; }
+    int health() const {
+        return const_cast<EconomyWorld*>(this)->commander().get_component<healthctr>()->health;
+    }
     void set_health(int hp) { commander().get_component<healthctr>()->health = hp; }
 
     // Puts the commander at `p` (and lets the physics see it).

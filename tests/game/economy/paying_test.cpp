@@ -137,11 +137,11 @@ TEST(Paying, SitesWithoutAPriceAreIgnoredAndTheStopFlagStays) {
         e.w.step(kStep);
         EXPECT_LE(site.numbercointag, 0) << label;
         // A visit to a priced site leaves the stop flag set.
-        instantbox& other = e.site("1", {-4, 0, 0});
+        Ref<GameObject> other(&e.site("1", {-4, 0, 0}).game_object());
         e.put({-4, 0, 0});
         e.put(kAway);
         ASSERT_TRUE(e.economy().stopped());
-        ASSERT_EQ(other.numbercointag, 0);
+        ASSERT_FALSE(other);  // paid and gone
         e.put(kSite);
         e.w.run_frames(30, kStep);
         EXPECT_TRUE(e.economy().stopped()) << label << ": the flag stays as it was";
@@ -155,8 +155,15 @@ TEST(Paying, PricesReadFromLabels) {
         const char* text;
         std::optional<int> price;
     };
-    for (Case c : {Case{"12", 12}, {" 7 ", 7}, {"+5", 5}, {"0", 0}, {"-2", -2}, {"", std::nullopt},
-                   {"12a", std::nullopt}, {"1.5", std::nullopt}, {"十", std::nullopt},
+    for (Case c : {Case{"12", 12},
+                   {" 7 ", 7},
+                   {"+5", 5},
+                   {"0", 0},
+                   {"-2", -2},
+                   {"", std::nullopt},
+                   {"12a", std::nullopt},
+                   {"1.5", std::nullopt},
+                   {"十", std::nullopt},
                    {"99999999999", std::nullopt}})
         EXPECT_EQ(parse_price(c.text), c.price) << "'" << c.text << "'";
 }
@@ -237,7 +244,9 @@ TEST(Pickup, TheFirstGreyCoinThroughTheTriggerMovesTheFirstLevelsHintOnce) {
         bool trigger;
         bool hint;
     };
-    for (Case c : {Case{0, "griscoin", true, true}, {0, "griscoin", false, false}, {0, "goldcoin", true, false},
+    for (Case c : {Case{0, "griscoin", true, true},
+                   {0, "griscoin", false, false},
+                   {0, "goldcoin", true, false},
                    {1, "griscoin", true, false}}) {
         EconomyWorld e(c.level);
         GameObject* sahm1 = e.ui().sahm1.get();
@@ -271,7 +280,8 @@ TEST(Zones, TheHealZoneHealsOnePointAFrameUpToFullOnlyWhenEnteredBelowIt) {
         int frames;
         int after;  // health `frames` frames after the entry
     };
-    for (Case c : {Case{290, 5, 295}, {290, 30, 300}, {299, 3, 300}, {300, 30, 300}, {340, 30, 340}, {1, 10, 11}}) {
+    for (Case c :
+         {Case{290, 5, 295}, {290, 30, 300}, {299, 3, 300}, {300, 30, 300}, {340, 30, 340}, {1, 10, 11}}) {
         EconomyWorld e;
         e.zone("heal", kSite);
         e.set_health(c.start);
