@@ -2,7 +2,10 @@
 
 #include "engine/data/reflection.h"
 #include "game/combat/healthctr.h"
+#include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
+#include "game/level/grdcolor.h"
+#include "game/level/materailctr.h"
 #include "game/level/mscctr.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
@@ -19,6 +22,9 @@ void register_game_types() {
     register_component<PlayerController>("PlayerController");
     register_component<healthctr>("healthctr");
     register_component<cammov>("cammov");
+    register_component<materailctr>("materailctr");
+    register_component<grdcolor>("grdcolor");
+    register_component<flagctr>("flagctr");
 }
 
 }  // namespace game
