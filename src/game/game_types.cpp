@@ -1,7 +1,9 @@
 #include "game/game_types.h"
 
 #include "engine/data/reflection.h"
+#include "game/combat/enemplacectr.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/instantenemplace.h"
 #include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/grdcolor.h"
@@ -25,6 +27,8 @@ void register_game_types() {
     register_component<materailctr>("materailctr");
     register_component<grdcolor>("grdcolor");
     register_component<flagctr>("flagctr");
+    register_component<instantenemplace>("instantenemplace");
+    register_component<enemplacectr>("enemplacectr");
 }
 
 }  // namespace game

@@ -19,18 +19,19 @@ namespace game {
 
 namespace {
 
-constexpr int kLastFront = 7;            // from this many flags taken on, the next one is the last
-constexpr float kLowering = 1.0f;        // the flag comes down
-constexpr float kRecolour = 1.0f;        // it goes up in the player's colour
-constexpr float kCounted = 0.5f;         // the count is shown before the base moves
-constexpr float kFlagdown = 1.5f;        // the field is cleared of the player's units
-constexpr float kWinToReload = 5.0f;     // the win is shown before the next level
+constexpr int kLastFront = 7;         // from this many flags taken on, the next one is the last
+constexpr float kLowering = 1.0f;     // the flag comes down
+constexpr float kRecolour = 1.0f;     // it goes up in the player's colour
+constexpr float kCounted = 0.5f;      // the count is shown before the base moves
+constexpr float kFlagdown = 1.5f;     // the field is cleared of the player's units
+constexpr float kWinToReload = 5.0f;  // the win is shown before the next level
 
 // The progress store's accessors only read and write the preference store, so
 // a scene without one still counts.
 int stored(const char* key) {
     if (!gamemanager::instance) return prefs().get_int(key);
-    return std::string(key) == "level" ? gamemanager::instance->getLevel() : gamemanager::instance->getflaglvl();
+    return std::string(key) == "level" ? gamemanager::instance->getLevel()
+                                       : gamemanager::instance->getflaglvl();
 }
 void store(const char* key, int value) {
     if (!gamemanager::instance) prefs().set_int(key, value);
@@ -57,7 +58,8 @@ bool flagctr::alone() const {
 
 void flagctr::update() {
     UiManager* ui = UiManager::instance.get();
-    if (ui && ui->sahm4 && !ui->sahm4->active_self() && alone() && stored("level") == 0) ui->sahm4->set_active(true);
+    if (ui && ui->sahm4 && !ui->sahm4->active_self() && alone() && stored("level") == 0)
+        ui->sahm4->set_active(true);
 }
 
 void flagctr::on_trigger_enter(Collider& other) {

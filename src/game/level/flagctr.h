@@ -36,10 +36,10 @@ private:
     bool alone() const;
     Routine intermediate();
     Routine final_flag();
-    void lower();         // "flaganim" and the sound "flag"
-    void paint_green();   // the visible flag takes the player's colour
-    void count_flag();    // "flaglvl" + 1 and its label
-    bool flago = false;   // taken or claimed; never cleared
+    void lower();        // "flaganim" and the sound "flag"
+    void paint_green();  // the visible flag takes the player's colour
+    void count_flag();   // "flaglvl" + 1 and its label
+    bool flago = false;  // taken or claimed; never cleared
 };
 
 }  // namespace game

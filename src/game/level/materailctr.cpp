@@ -8,9 +8,9 @@
 namespace game {
 
 namespace {
-constexpr float kRate = 20.0f;       // share of the way covered per second of frame time
-constexpr float kBeyond = 8.0f;      // the base aims this far past the flag
-constexpr float kArrival = 0.3f;     // the advance ends this close short of the flag
+constexpr float kRate = 20.0f;    // share of the way covered per second of frame time
+constexpr float kBeyond = 8.0f;   // the base aims this far past the flag
+constexpr float kArrival = 0.3f;  // the advance ends this close short of the flag
 }  // namespace
 
 void materailctr::start() {
