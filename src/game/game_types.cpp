@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "engine/data/reflection.h"
+#include "game/combat/dotmanager.h"
 #include "game/combat/enemplacectr.h"
 #include "game/combat/healthctr.h"
 #include "game/combat/instantenemplace.h"
@@ -24,6 +25,7 @@ void register_game_types() {
     register_component<PlayerController>("PlayerController");
     register_component<healthctr>("healthctr");
     register_component<cammov>("cammov");
+    register_component<dotmanager>("dotmanager");
     register_component<materailctr>("materailctr");
     register_component<grdcolor>("grdcolor");
     register_component<flagctr>("flagctr");

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
+#include "game/level/progress_keys.h"
 
 #include <string>
 
@@ -19,12 +20,14 @@ const Template* instantenemplace::choose(int level) const {
 }
 
 void instantenemplace::start() {
-    const int level = gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int("level");
+    const int level =
+        gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
     const Template* group = choose(level);
     if (!group) {
         const bool wanted = lvl || level > 0;
         if (wanted)
-            log::warning("enemy placement: " + describe() + " has no group for level " + std::to_string(level));
+            log::warning("enemy placement: " + describe() + " has no group for level " +
+                         std::to_string(level));
         return;
     }
     world().instantiate(*group, transform().position(), glm::quat(1, 0, 0, 0));

@@ -20,10 +20,10 @@ namespace game {
 
 class instantenemplace : public Behaviour {
 public:
-    TemplateRef g1;                 // the group for level 0
-    TemplateRef g2;                 // the group for level 1
-    std::vector<TemplateRef> enems; // the pool later levels draw from
-    bool lvl = false;               // filled from level 0 on (else from level 1 on, from the pool)
+    TemplateRef g1;                  // the group for level 0
+    TemplateRef g2;                  // the group for level 1
+    std::vector<TemplateRef> enems;  // the pool later levels draw from
+    bool lvl = false;                // filled from level 0 on (else from level 1 on, from the pool)
 
     // The group a point chooses for a level: g1, g2, a pool element, or none.
     const Template* choose(int level) const;

@@ -10,6 +10,7 @@
 #include "game/level/gamemanager.h"
 #include "game/level/materailctr.h"
 #include "game/level/placement.h"
+#include "game/level/progress_keys.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
 
@@ -28,15 +29,20 @@ constexpr float kWinToReload = 5.0f;  // the win is shown before the next level
 
 // The progress store's accessors only read and write the preference store, so
 // a scene without one still counts.
-int stored(const char* key) {
-    if (!gamemanager::instance) return prefs().get_int(key);
-    return std::string(key) == "level" ? gamemanager::instance->getLevel()
-                                       : gamemanager::instance->getflaglvl();
+int stored_level() {
+    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
 }
-void store(const char* key, int value) {
-    if (!gamemanager::instance) prefs().set_int(key, value);
-    else if (std::string(key) == "level") gamemanager::instance->setLevel(value);
-    else gamemanager::instance->setflaglvl(value);
+int stored_flags() {
+    return gamemanager::instance ? gamemanager::instance->getflaglvl()
+                                 : prefs().get_int(progress_keys::flaglvl);
+}
+void store_level(int level) {
+    if (gamemanager::instance) gamemanager::instance->setLevel(level);
+    else prefs().set_int(progress_keys::level, level);
+}
+void store_flags(int flags) {
+    if (gamemanager::instance) gamemanager::instance->setflaglvl(flags);
+    else prefs().set_int(progress_keys::flaglvl, flags);
 }
 
 void play(const char* name) {
@@ -58,7 +64,7 @@ bool flagctr::alone() const {
 
 void flagctr::update() {
     UiManager* ui = UiManager::instance.get();
-    if (ui && ui->sahm4 && !ui->sahm4->active_self() && alone() && stored("level") == 0)
+    if (ui && ui->sahm4 && !ui->sahm4->active_self() && alone() && stored_level() == 0)
         ui->sahm4->set_active(true);
 }
 
@@ -70,7 +76,7 @@ void flagctr::on_trigger_enter(Collider& other) {
     flago = true;
     show_placement("nat1");
     UiManager* ui = UiManager::instance.get();
-    const int level = stored("level");
+    const int level = stored_level();
     const int c = ui ? ui->flagcount : 0;
     if (level == 0 || level == c || (level > c && c >= kLastFront)) start_routine(final_flag());
     else if (level > c) start_routine(intermediate());
@@ -90,8 +96,8 @@ void flagctr::paint_green() {
 }
 
 void flagctr::count_flag() {
-    const int flags = stored("flaglvl") + 1;
-    store("flaglvl", flags);
+    const int flags = stored_flags() + 1;
+    store_flags(flags);
     UiManager* ui = UiManager::instance.get();
     if (ui && ui->flaglvl) ui->flaglvl->text = std::to_string(flags);
 }
@@ -129,14 +135,14 @@ Routine flagctr::final_flag() {
     play("wingame");
     count_flag();
     co_await wait_seconds(kWinToReload);
-    store("level", stored("level") + 1);
+    store_level(stored_level() + 1);
     if (UiManager* ui = UiManager::instance.get()) ui->btn_retry();
     else world().load_scene(world().scene_index());
 }
 
 void flagctr::wingm() {
     log::info("win");
-    store("level", stored("level") + 1);
+    store_level(stored_level() + 1);
     if (UiManager* ui = UiManager::instance.get()) ui->btn_retry();
     else world().load_scene(world().scene_index());
 }
