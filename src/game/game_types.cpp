@@ -1,8 +1,7 @@
-#include "game/game_types.h"
-
-#include "engine/data/reflection.h"
 #include "game/combat/dotmanager.h"
+#include "game/combat/enemplacectr.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/instantenemplace.h"
 #include "game/economy/coincolid.h"
 #include "game/economy/firsttags.h"
 #include "game/economy/goldbug.h"
@@ -10,12 +9,18 @@
 #include "game/economy/griscoin.h"
 #include "game/economy/instantbox.h"
 #include "game/economy/solidlvlup.h"
+#include "game/game_types.h"
+#include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
+#include "game/level/grdcolor.h"
+#include "game/level/materailctr.h"
 #include "game/level/mscctr.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
 #include "game/player/cammov.h"
 #include "game/player/player_controller.h"
+
+#include "engine/data/reflection.h"
 
 namespace game {
 
@@ -35,6 +40,11 @@ void register_game_types() {
     register_component<solidlvlup>("solidlvlup");
     register_component<firsttags>("firsttags");
     register_component<coincolid>("coincolid");
+    register_component<materailctr>("materailctr");
+    register_component<grdcolor>("grdcolor");
+    register_component<flagctr>("flagctr");
+    register_component<instantenemplace>("instantenemplace");
+    register_component<enemplacectr>("enemplacectr");
 }
 
 }  // namespace game
