@@ -1,3 +1,6 @@
+#include "game/game_types.h"
+
+#include "engine/data/reflection.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/enemplacectr.h"
 #include "game/combat/healthctr.h"
@@ -9,7 +12,6 @@
 #include "game/economy/griscoin.h"
 #include "game/economy/instantbox.h"
 #include "game/economy/solidlvlup.h"
-#include "game/game_types.h"
 #include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/grdcolor.h"
@@ -19,8 +21,6 @@
 #include "game/level/ui_manager.h"
 #include "game/player/cammov.h"
 #include "game/player/player_controller.h"
-
-#include "engine/data/reflection.h"
 
 namespace game {
 
