@@ -145,7 +145,8 @@ private:
     // The members of one object description, found in a single pass.
     struct ObjectKeys {
         const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
-                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
+                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
+                   *from_template = nullptr;
     };
 
     static const json** slot_for(ObjectKeys& k, const std::string& key) {
@@ -162,6 +163,7 @@ private:
                 return key == "position"   ? &k.position
                        : key == "rotation" ? &k.rotation
                        : key == "children" ? &k.children
+                       : key == "template" ? &k.from_template
                                            : nullptr;
             case 10:
                 return key == "components" ? &k.components : nullptr;
@@ -191,7 +193,7 @@ private:
                 fail(path_under(parent, o.value("name", std::string("?"))),
                      "unknown key \"" + it.key() +
                          "\" (keys: name, tag, layer, active, "
-                         "position, rotation, scale, components, children)");
+                         "position, rotation, scale, components, children, template)");
             *slot = &it.value();
         }
         std::string name = "GameObject";
@@ -199,14 +201,18 @@ private:
             fail(path_under(parent, "?"), "name: expected a string, got " + detail::short_json(*k.name));
         if (k.name) name = k.name->get<std::string>();
 
-        GameObject& go = world_.create(std::move(name), parent);
+        GameObject& go = k.from_template ? from_template(*k.from_template, parent, name)
+                                         : world_.create(std::move(name), parent);
+        if (k.from_template && k.name) go.set_name(k.name->get<std::string>());
         if (is_root) roots_.push_back(&go);
         current_ = &go;
+        // A copy of a template keeps the template's values unless the file
+        // gives others.
         std::string tag;
-        int layer = 0;
-        bool active = true;
-        glm::vec3 pos{0}, scale{1};
-        glm::quat rot{1, 0, 0, 0};
+        int layer = go.layer();
+        bool active = go.active_self();
+        glm::vec3 pos = go.transform().local_position(), scale = go.transform().local_scale();
+        glm::quat rot = go.transform().local_rotation();
         if (read_value(k.tag, "tag", tag, &go)) go.set_tag(std::move(tag));
         read_value(k.layer, "layer", layer, &go);
         read_value(k.active, "active", active, &go);
@@ -218,7 +224,7 @@ private:
         go.transform().set_local_position(pos);
         go.transform().set_local_rotation(rot);
         go.transform().set_local_scale(scale);
-        if (!active) go.set_active(false);
+        go.set_active(active);
 
         if (k.components) {
             if (!k.components->is_array()) fail(&go, "components: expected an array");
@@ -232,6 +238,28 @@ private:
             }
         }
         return go;
+    }
+
+    // A copy of the named template under `parent` (its own references are
+    // resolved inside it). Templates that hold copies of themselves stop at
+    // a depth of 16 with an error.
+    GameObject& from_template(const json& name, Transform* parent, const std::string& shown) {
+        const std::string where = path_under(parent, shown);
+        if (!name.is_string())
+            fail(where, "template: expected a template name, got " + detail::short_json(name));
+        static int depth = 0;
+        if (depth >= 16)
+            fail(where, "template: copies nested more than 16 deep (a template that holds itself?)");
+        ++depth;
+        try {
+            TemplateRef tpl = load_template_file(name.get<std::string>());
+            GameObject& go = tpl->create(world_, parent);
+            --depth;
+            return go;
+        } catch (const DataError& e) {
+            --depth;
+            fail(where, std::string("template: ") + e.what());
+        }
     }
 
     void add_component(GameObject& go, const json& c) {
