@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <typeindex>
 
 namespace ff {
 
@@ -146,7 +147,7 @@ private:
     struct ObjectKeys {
         const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
                    *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
-                   *from_template = nullptr;
+                   *from_template = nullptr, *overrides = nullptr;
     };
 
     static const json** slot_for(ObjectKeys& k, const std::string& key) {
@@ -165,6 +166,8 @@ private:
                        : key == "children" ? &k.children
                        : key == "template" ? &k.from_template
                                            : nullptr;
+            case 9:
+                return key == "overrides" ? &k.overrides : nullptr;
             case 10:
                 return key == "components" ? &k.components : nullptr;
             default:
@@ -193,7 +196,7 @@ private:
                 fail(path_under(parent, o.value("name", std::string("?"))),
                      "unknown key \"" + it.key() +
                          "\" (keys: name, tag, layer, active, "
-                         "position, rotation, scale, components, children, template)");
+                         "position, rotation, scale, components, children, template, overrides)");
             *slot = &it.value();
         }
         std::string name = "GameObject";
@@ -226,6 +229,10 @@ private:
         go.transform().set_local_scale(scale);
         go.set_active(active);
 
+        if (k.overrides) {
+            if (!k.from_template) fail(&go, "overrides: only a copy of a template has overrides");
+            override_fields(go, *k.overrides);
+        }
         if (k.components) {
             if (!k.components->is_array()) fail(&go, "components: expected an array");
             for (const json& c : *k.components) add_component(go, c);
@@ -259,6 +266,40 @@ private:
         } catch (const DataError& e) {
             --depth;
             fail(where, std::string("template: ") + e.what());
+        }
+    }
+
+    // {"Child/Path": {"Type": {field: value, ...}}}: fields of components
+    // inside a template copy ("" is the copy's root).
+    void override_fields(GameObject& go, const json& overrides) {
+        if (!overrides.is_object()) fail(&go, "overrides: expected {\"child path\": {\"Type\": {fields}}}");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            Transform* at = it.key().empty() ? &go.transform() : go.transform().find(it.key());
+            if (!at) fail(&go, "overrides: no child '" + it.key() + "' in the copy");
+            GameObject& target = at->game_object();
+            if (!it.value().is_object()) fail(&target, "overrides: expected {\"Type\": {fields}}");
+            for (auto c = it.value().begin(); c != it.value().end(); ++c) {
+                const ComponentType* type = component_types::find(c.key());
+                Component* found = nullptr;
+                if (type)
+                    for (auto& comp : target.components())
+                        if (std::type_index(typeid(*comp)) == type->type) {
+                            found = comp.get();
+                            break;
+                        }
+                if (!found) fail(&target, "overrides: no " + c.key() + " on this object");
+                const FieldTable* table = fields_of(*type);
+                current_ = &target;
+                component_ = &type->name;
+                try {
+                    if (!table || !c.value().is_object()) throw FieldError("expected an object of fields");
+                    table->read_all(found, c.value(), *this);
+                } catch (const FieldError& e) {
+                    fail(&target, c.key() + ": " + e.what());
+                }
+                component_ = nullptr;
+                current_ = &go;
+            }
         }
     }
 

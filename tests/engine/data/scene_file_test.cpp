@@ -225,7 +225,7 @@ TEST(SceneFile, ObjectsCopiedFromTemplates) {
     w.begin_batch();
     load_objects(w, json::parse(R"({"objects": [{"name": "Yard", "children": [
         {"template": "Crate", "name": "Left", "position": [-3, 0, 0], "children": [{"name": "Extra"}]},
-        {"template": "Crate", "active": false, "tag": "empty"}]},
+        {"template": "Crate", "active": false, "tag": "empty", "overrides": {"": {"Guard": {"health": 99}}}}]},
         {"name": "Watch", "components": [{"type": "Guard", "target": "Yard/Left/Lid", "post": "Yard/Crate"}]}]})"),
                  "scene Test");
     w.end_batch();
@@ -243,6 +243,8 @@ TEST(SceneFile, ObjectsCopiedFromTemplates) {
     EXPECT_FALSE(second.active_self());
     EXPECT_EQ(second.tag(), "empty");
     EXPECT_EQ(second.transform().local_position(), glm::vec3(0, 1, 0));
+    EXPECT_EQ(second.get_component<Guard>()->health, 99);
+    EXPECT_EQ(left.get_component<Guard>()->health, 13);
 
     EXPECT_NE(load_error(R"({"objects": [{"name": "A", "template": "Nothing"}]})")
                   .find("scene Test: object A: template: template 'Nothing': no file"),
