@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "engine/data/reflection.h"
+#include "game/combat/dotmanager.h"
 #include "game/combat/healthctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/mscctr.h"
@@ -19,6 +20,7 @@ void register_game_types() {
     register_component<PlayerController>("PlayerController");
     register_component<healthctr>("healthctr");
     register_component<cammov>("cammov");
+    register_component<dotmanager>("dotmanager");
 }
 
 }  // namespace game

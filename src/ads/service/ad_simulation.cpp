@@ -2,11 +2,11 @@
 
 #include "ads/service/ad_records.h"
 #include "ads/service/ads_types.h"
+#include "ads/service/desktop_store_sdk.h"
 #include "ads/service/kvx_bridge.h"
 #include "ads/service/vanto_ad_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/desktop_store_sdk.h"
 #include "engine/platform/java_message_pump.h"
 
 #include <charconv>
@@ -98,8 +98,8 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
     const AdStoreReport report = check_ad_store(store);
     for (const std::string& p : report.problems) out << "problem: " << p << "\n";
 
-    auto owned_sdk = std::make_unique<ff::platform::DesktopStoreSdk>();
-    ff::platform::DesktopStoreSdk* sdk = owned_sdk.get();
+    auto owned_sdk = std::make_unique<DesktopStoreSdk>();
+    DesktopStoreSdk* sdk = owned_sdk.get();
     ff::platform::set_java(std::move(owned_sdk));
 
     std::vector<std::string> log_lines;

@@ -22,27 +22,72 @@ template <class T> bool parse_number(const std::string& s, T& out) {
     }
 }
 
+std::vector<ExtraOption>& extra_options() {
+    static std::vector<ExtraOption> options;
+    return options;
+}
+
+std::vector<std::string>& usage_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+const ExtraOption* find_extra(const std::string& name) {
+    for (const ExtraOption& e : extra_options())
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// "  --name VALUE" padded to the help column, as the engine's own lines are.
+std::string help_line(const std::string& left, const std::string& help) {
+    constexpr size_t kColumn = 31;
+    std::string line = "  " + left;
+    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : std::string("   ");
+    return line + help + "\n";
+}
+
 }  // namespace
 
+const std::string* Options::extra_value(const std::string& name) const {
+    auto it = extra.find(name);
+    return it == extra.end() ? nullptr : &it->second;
+}
+
+void add_option(ExtraOption option) {
+    for (ExtraOption& e : extra_options())
+        if (e.name == option.name) {
+            e = std::move(option);
+            return;
+        }
+    extra_options().push_back(std::move(option));
+}
+
+void add_usage_line(std::string line) {
+    for (const std::string& l : usage_lines())
+        if (l == line) return;
+    usage_lines().push_back(std::move(line));
+}
+
 std::string usage() {
-    return "usage: flagfront [options]\n"
-           "       flagfront ads check|simulate ...   (ad rule data tools)\n"
+    std::string lines;
+    for (const std::string& l : usage_lines()) lines += l + "\n";
+    std::string added;
+    for (const ExtraOption& e : extra_options())
+        added += help_line(e.value_name.empty() ? e.name : e.name + " " + e.value_name, e.help);
+    return "usage: flagfront [options]\n" + lines +
            "  --headless                   no window, no GPU, no audio device\n"
            "  --frames N | --seconds S     stop after N frames / S seconds\n"
            "  --step S                     headless frame step in seconds (default 1/60)\n"
            "  --seed N                     random seed (reproducible headless runs)\n"
            "  --scene NAME                 scene to start (default: build index 0)\n"
            "  --prefs PATH                 preference store file\n"
-           "  --channel NONE|OPPO|VIVO|XIAOMI|HUAWEI   the ad manager's store channel\n"
-           "  --ad-fail                    the desktop store stand-in fails every advert\n"
            "  --input FILE                 replay an input script\n"
            "  --record FILE                write the session's input as an input script\n"
            "  --dump FILE                  write the live scene at exit\n"
            "  --screenshot FILE [--at S]   save a PNG of the frame at S seconds (windowed)\n"
            "  --size WxH                   window size in pixels (default 540x960)\n"
-           "  --log                        print the debug log to standard output\n"
-           "  --dev-keys                   developer keys: A resets all progress, N skips a level\n"
-           "  --help                       this text\n";
+           "  --log                        print the debug log to standard output\n" +
+           added + "  --help                       this text\n";
 }
 
 Options parse_command_line(const std::vector<std::string>& args) {
@@ -61,8 +106,6 @@ Options parse_command_line(const std::vector<std::string>& args) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--log") o.log = true;
-        else if (a == "--ad-fail") o.ad_fail = true;
-        else if (a == "--dev-keys") o.dev_keys = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--frames") {
             long long n = 0;
@@ -95,19 +138,20 @@ Options parse_command_line(const std::vector<std::string>& args) {
                 fail("--size: expected WIDTHxHEIGHT in pixels (64..8192), got '" + v + "'");
             o.width = w;
             o.height = h;
-        } else if (a == "--channel") {
-            const std::string v = value("a channel");
-            if (o.error.empty() && v != "NONE" && v != "OPPO" && v != "VIVO" && v != "XIAOMI" &&
-                v != "HUAWEI")
-                fail("--channel: expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got '" + v + "'");
-            o.channel = v;
         } else if (a == "--scene") o.scene = value("a scene name");
         else if (a == "--prefs") o.prefs = value("a file path");
         else if (a == "--input") o.input = value("an input script");
         else if (a == "--record") o.record = value("a file path");
         else if (a == "--dump") o.dump = value("a file path");
         else if (a == "--screenshot") o.screenshot = value("a PNG file path");
-        else fail("unknown argument '" + a + "' (see --help)");
+        else if (const ExtraOption* e = find_extra(a)) {
+            std::string v;
+            if (!e->value_name.empty()) v = value((e->missing.empty() ? e->value_name : e->missing).c_str());
+            if (!o.error.empty()) break;
+            if (e->check)
+                if (std::string why = e->check(v); !why.empty()) fail(a + ": " + why);
+            o.extra[a] = v;
+        } else fail("unknown argument '" + a + "' (see --help)");
     }
     if (o.error.empty() && o.frames && o.seconds) fail("--frames and --seconds: give one of them");
     if (o.error.empty() && !o.screenshot.empty() && o.headless)

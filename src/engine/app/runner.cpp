@@ -15,6 +15,7 @@
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
+#include "engine/platform/application.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/render_types.h"
@@ -87,7 +88,7 @@ int run_game(const Options& o, const AppHooks& hooks) {
     install_object_copier();
 
     World world;
-    world.time.platform = "desktop";
+    world.system<platform::Application>().platform = "desktop";
     std::shared_ptr<SceneList> scenes;
     try {
         scenes = std::make_shared<SceneList>(asset_root() / "scenes");

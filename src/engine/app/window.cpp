@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/key_code.h"
+#include "engine/platform/application.h"
 #include "engine/render/developer_panel.h"
 #include "engine/render/font.h"
 #include "engine/render/png_file.h"
@@ -269,7 +270,7 @@ void Window::present() {
     SDL_GL_SwapWindow(b.window);
 
     using Clock = Backend::Clock;
-    const int rate = world_.time.target_frame_rate;
+    const int rate = world_.system<platform::Application>().target_frame_rate;
     if (pacing_ && rate > 0) {
         const auto period =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));

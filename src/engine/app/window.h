@@ -27,7 +27,7 @@
 // windows, those events do not reach the game.
 //
 // Frame pacing: present() swaps (with vsync where the display has it) and
-// then sleeps until the next tick of world.time.target_frame_rate when that
+// then sleeps until the next tick of the platform::Application's target_frame_rate when that
 // is above 0. Main thread only. No SDL or OpenGL type appears here.
 
 #include "engine/core/world.h"
@@ -72,7 +72,7 @@ public:
     // The developer inspector (F1).
     void set_inspector_open(bool open) { inspector_open_ = open; }
     bool inspector_open() const { return inspector_open_; }
-    // Frame pacing at world.time.target_frame_rate (on by default; benchmarks turn it off).
+    // Frame pacing at the Application's target_frame_rate (on by default; benchmarks turn it off).
     void set_frame_pacing(bool on) { pacing_ = on; }
 
     struct Backend;  // SDL and OpenGL state (window.cpp)

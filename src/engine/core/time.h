@@ -2,16 +2,13 @@
 // Game time of one World. Scaled values stop when `time_scale` is 0.
 
 #include <cstdint>
-#include <string>
 
 namespace ff {
 
 struct Time {
-    float time_scale = 1.0f;           // 0 stops physics, routines and countdowns
-    float fixed_delta_time = 0.02f;    // seconds of game time per physics step
-    float maximum_delta_time = 0.1f;   // cap of one frame's real time
-    int target_frame_rate = -1;        // frames per second the window aims at; -1: as fast as vsync
-    std::string platform = "desktop";  // the application's platform
+    float time_scale = 1.0f;          // 0 stops physics, routines and countdowns
+    float fixed_delta_time = 0.02f;   // seconds of game time per physics step
+    float maximum_delta_time = 0.1f;  // cap of one frame's real time
 
     // Seconds of scaled time of this frame (of this step inside fixed_update).
     float delta_time() const { return in_fixed_step ? fixed_delta_time * (time_scale > 0) : delta_time_; }

@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(FF_PHYSICS_INSIDE)
+#error "engine/physics/physics_backend.h is private to the physics module (it brings in Bullet)"
+#endif
 // Internal to the physics module: the Bullet side of a PhysicsWorld. Only the
 // physics .cpp files include this header; game code never sees a Bullet type.
 //

@@ -9,8 +9,9 @@
 // World::send_message.
 //
 // Implementations: the JNI one (Android, and tests against a real JVM), and
-// the desktop store stand-in that answers like a store SDK. With none
-// installed (`java()` returns nullptr) the game is "not on Android".
+// any stand-in a module above the engine installs (the ad module's plays a
+// store SDK on a desktop). With none installed (`java()` returns nullptr) the
+// game is "not on Android".
 
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,9 @@ using JavaArg = std::variant<std::string, int32_t>;  // a Java String or a Java 
 
 // One engine message from the Java side.
 struct JavaMessage {
-    std::string object;  // scene object name, e.g. "SDKManager"
-    std::string method;  // e.g. "onAdComplete"
-    std::string arg;     // e.g. {"type":"40","param":"3","msg":""}
+    std::string object;  // scene object name
+    std::string method;  // the receiving method's name
+    std::string arg;     // one text argument
 };
 
 class JavaInterop {
@@ -53,7 +54,7 @@ void set_java(std::unique_ptr<JavaInterop> interop);
 
 // The JNI signature of a void method taking `args`: "(Ljava/lang/String;I)V".
 std::string jni_signature(const std::vector<JavaArg>& args);
-// One call as a log line shows it: showToast("广告加载失败"), showRewardVideo(3).
+// One call as a log line shows it: method("text", 3).
 std::string describe_call(const std::string& method, const std::vector<JavaArg>& args);
 
 }  // namespace ff::platform

@@ -6,7 +6,7 @@
 // Outward: call_void(method, args) reads the static field `activity_field` of
 // `activity_class` (the current activity) and calls the void instance method
 // `method` on it, with the JNI signature the arguments give (a text is a
-// java.lang.String, an int a Java int: showRewardVideo(I)V). Texts are
+// java.lang.String, an int a Java int: show(I)V). Texts are
 // converted from UTF-8 through UTF-16, so every character, emoji included,
 // arrives intact. A Java exception thrown by the call (or a missing method) is
 // cleared, logged once per method and signature, and makes the call return

@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(FF_RENDER_INSIDE)
+#error "engine/render/gl.h is private to the render module (it brings in OpenGL)"
+#endif
 // The OpenGL API for this module's .cpp files only (never include it from a
 // public header). Desktop builds use OpenGL 3.3 core entry points exported by
 // libGL; FF_GLES builds (Android) use OpenGL ES 3.0. The shaders are one

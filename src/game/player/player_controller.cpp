@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/application.h"
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "game/combat/healthctr.h"
@@ -18,7 +19,7 @@ namespace game {
 
 void PlayerController::start() {
     if (auto* hp = get_component<healthctr>()) hp->health = kFullHealth;
-    world().time.target_frame_rate = 60;
+    world().system<ff::platform::Application>().target_frame_rate = 60;
     animator_ = game_object().get_component_in_children<Animator>();
 }
 

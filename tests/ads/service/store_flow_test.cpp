@@ -5,8 +5,8 @@
 
 #include "ads_fixture.h"
 
+#include "ads/service/desktop_store_sdk.h"
 #include "engine/data/scene_file.h"
-#include "engine/platform/desktop_store_sdk.h"
 #include "engine/platform/java_message_pump.h"
 
 namespace ads {
@@ -52,8 +52,8 @@ public:
 TEST_F(AdsTest, LevelPlacementsAgainstTheStoreStandIn) {
     ff::register_component<LevelStart>("LevelStart");
     set_ad_data_root({});  // the shipped OPPO data
-    auto sdk_owned = std::make_unique<ff::platform::DesktopStoreSdk>();
-    ff::platform::DesktopStoreSdk* sdk = sdk_owned.get();
+    auto sdk_owned = std::make_unique<DesktopStoreSdk>();
+    DesktopStoreSdk* sdk = sdk_owned.get();
     ff::platform::set_java(std::move(sdk_owned));
     java = nullptr;
     VantoAdManager::set_overrides({Channel::OPPO, true});

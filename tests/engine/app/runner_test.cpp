@@ -51,20 +51,46 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--frames", "ten"}, "--frames: expected a whole number >= 0, got 'ten'"},
         {{"--frames"}, "--frames: missing a frame count"},
         {{"--seconds", "-1"}, "--seconds: expected a number of seconds >= 0, got '-1'"},
-        {{"--channel", "APPLE"}, "--channel: expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got 'APPLE'"},
         {{"--size", "540by960"}, "--size: expected WIDTHxHEIGHT in pixels (64..8192), got '540by960'"},
         {{"--frames", "3", "--seconds", "2"}, "--frames and --seconds: give one of them"},
         {{"--warp"}, "unknown argument '--warp' (see --help)"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);
-    const Options ok = parse_command_line({"--headless", "--seconds", "6", "--seed", "42", "--size",
-                                           "720x1280", "--channel", "OPPO", "--step", "0.02"});
+    const Options ok = parse_command_line(
+        {"--headless", "--seconds", "6", "--seed", "42", "--size", "720x1280", "--step", "0.02"});
     EXPECT_EQ(ok.error, "");
     EXPECT_EQ(*ok.seconds, 6.0);
     EXPECT_EQ(*ok.seed, 42u);
     EXPECT_EQ(ok.width, 720);
-    EXPECT_EQ(ok.channel, "OPPO");
     EXPECT_EQ(ok.step, 0.02);
+}
+
+// A module above the engine adds its own options: checked values, flags, and
+// lines in the help; an option it did not add stays unknown.
+TEST(CommandLine, ModulesAddTheirOwnOptions) {
+    EXPECT_EQ(parse_command_line({"--colour", "red"}).error, "unknown argument '--colour' (see --help)");
+    add_option({"--colour", "red|blue", "the team colour", "a colour", [](const std::string& v) {
+                    return v == "red" || v == "blue" ? std::string()
+                                                     : "expected red or blue, got '" + v + "'";
+                }});
+    add_option({"--loud", "", "play every sound twice", "", {}});
+    add_usage_line("       flagfront paint ...   (a tool)");
+
+    const Options ok = parse_command_line({"--colour", "blue", "--headless", "--loud"});
+    EXPECT_EQ(ok.error, "");
+    ASSERT_NE(ok.extra_value("--colour"), nullptr);
+    EXPECT_EQ(*ok.extra_value("--colour"), "blue");
+    EXPECT_TRUE(ok.has("--loud"));
+    EXPECT_TRUE(ok.headless);
+    EXPECT_FALSE(parse_command_line({"--headless"}).has("--loud"));
+
+    EXPECT_EQ(parse_command_line({"--colour", "green"}).error, "--colour: expected red or blue, got 'green'");
+    EXPECT_EQ(parse_command_line({"--colour"}).error, "--colour: missing a colour");
+    const std::string help = usage();
+    EXPECT_NE(help.find("  --colour red|blue            the team colour\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("  --loud                       play every sound twice\n"), std::string::npos)
+        << help;
+    EXPECT_NE(help.find("       flagfront paint ...   (a tool)\n"), std::string::npos) << help;
 }
 
 TEST_F(TempAssets, ABadSceneExitsWithTwo) {

@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/application.h"
 #include "engine/ui/image.h"
 #include "game/level_scene.h"
 #include "game/player/cammov.h"
@@ -147,7 +148,7 @@ TEST_F(Commander, HealthBarShowsNearMaskedCollidersOnly) {
 TEST_F(Commander, StartsWithFullHealthAndReportsTheDeathOnce) {
     healthctr& hp = *w().find("Commander")->get_component<healthctr>();
     EXPECT_EQ(hp.health, 300);
-    EXPECT_EQ(w().time.target_frame_rate, 60);
+    EXPECT_EQ(w().system<ff::platform::Application>().target_frame_rate, 60);
     log::Memory log;
     hp.health = 0;
     w().step(kStep);

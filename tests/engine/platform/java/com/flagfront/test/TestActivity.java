@@ -1,5 +1,6 @@
 package com.flagfront.test;
 
+import com.flagfront.ads.SdkEvents;
 import com.flagfront.app.FlagfrontNative;
 import java.util.ArrayList;
 import java.util.List;
@@ -59,7 +60,7 @@ public class TestActivity {
 
     public void showNativeInterstitialAd(int param) {
         record("showNativeInterstitialAd", param);
-        FlagfrontNative.sendSdkEvent("onAdShow", "61", Integer.toString(param), "");
+        SdkEvents.send("onAdShow", "61", Integer.toString(param), "");
     }
 
     public void showToast(String msg) {
@@ -81,13 +82,13 @@ public class TestActivity {
     /** A failed video, its message in Chinese with an emoji (escapes: the source encoding cannot matter). */
     public void failRewardVideo(int param) {
         record("failRewardVideo", param);
-        FlagfrontNative.sendSdkEvent("onAdFailed", "40", Integer.toString(param),
+        SdkEvents.send("onAdFailed", "40", Integer.toString(param),
                                      "\u5e7f\u544a\u52a0\u8f7d\u5931\u8d25 \ud83d\ude00");
     }
 
     /** Sends the text straight back as "SDKManager".onEcho(text). */
     public void echo(String text) {
-        FlagfrontNative.sendMessage(FlagfrontNative.SDK_MANAGER, "onEcho", text);
+        FlagfrontNative.sendMessage(SdkEvents.SDK_MANAGER, "onEcho", text);
     }
 
     /** Sends "onEcho" with "t<thread>:<n>" from `threads` threads at once, `each` per thread; returns when all are sent. */

@@ -36,10 +36,13 @@
 #include <string>
 #include <vector>
 
-namespace ff::platform {
+namespace ads {
 
-class DesktopStoreSdk : public JavaInterop {
+class DesktopStoreSdk : public ff::platform::JavaInterop {
 public:
+    using JavaArg = ff::platform::JavaArg;
+    using JavaMessage = ff::platform::JavaMessage;
+
     struct Options {
         float reward_watch_seconds = 2.0f;  // unscaled seconds from the show to "onAdComplete"
         float interstitial_seconds = 5.0f;  // unscaled seconds until a native interstitial closes by
@@ -62,7 +65,7 @@ public:
     // method the store activity does not have (name or argument types).
     bool call_void(const std::string& method, const std::vector<JavaArg>& args) override;
     // Reads the World's unscaled time and delivers every message now due.
-    void pump(World& world) override;
+    void pump(ff::World& world) override;
 
     // The player closes the native interstitial on screen: "onAdClose" is
     // queued for the next pump. False when none is on screen.
@@ -118,4 +121,4 @@ private:
     std::vector<Showing> showing_;
 };
 
-}  // namespace ff::platform
+}  // namespace ads

@@ -2,14 +2,15 @@
 // reward video's show/complete/close on the unscaled clock, interstitials
 // closed by the player or by time, fail mode, and delivery in order.
 
+#include "ads/service/desktop_store_sdk.h"
 #include "engine/core/log.h"
-#include "engine/platform/desktop_store_sdk.h"
 #include "engine/platform/java_message_pump.h"
-#include "sdk_recorder.h"
+#include "engine/platform/sdk_recorder.h"
 
 #include <gtest/gtest.h>
 
 using namespace ff::platform;
+using ads::DesktopStoreSdk;
 using fftest::SdkScene;
 using Strings = std::vector<std::string>;
 

@@ -1,4 +1,4 @@
-#include "engine/platform/desktop_store_sdk.h"
+#include "ads/service/desktop_store_sdk.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-namespace ff::platform {
+namespace ads {
+
+using ff::platform::describe_call;
+using ff::platform::jni_signature;
+namespace log = ff::log;
+
 namespace {
 
 // Advert kinds as the SDK names them in its answers.
@@ -170,7 +175,7 @@ void DesktopStoreSdk::queue(double delay, const char* method, const char* type, 
     queue_.push_back({now_ + delay, next_order_++, {kReceiver, method, callback_info(type, param, msg)}});
 }
 
-void DesktopStoreSdk::pump(World& world) {
+void DesktopStoreSdk::pump(ff::World& world) {
     const double now = world.time.unscaled_time();
     if (!clock_known_) {
         // Calls made before the first pump counted from 0: move them onto the World's clock.
@@ -200,4 +205,4 @@ void DesktopStoreSdk::pump(World& world) {
     due_.clear();
 }
 
-}  // namespace ff::platform
+}  // namespace ads

@@ -1,0 +1,42 @@
+#include "ads/service/ads_options.h"
+
+#include "ads/service/channel.h"
+#include "ads/service/desktop_store_sdk.h"
+#include "ads/service/vanto_ad_manager.h"
+#include "engine/app/command_line.h"
+#include "engine/platform/java_interop.h"
+#include "engine/ui/toast.h"
+
+#include <memory>
+
+namespace ads {
+
+void add_ads_options() {
+    ff::add_usage_line("       flagfront ads check|simulate ...   (ad rule data tools)");
+    ff::add_option({"--channel", "NONE|OPPO|VIVO|XIAOMI|HUAWEI", "the ad manager's store channel",
+                    "a channel", [](const std::string& v) -> std::string {
+                        // The store folder names ("XM", "HW") are for data files, not the command line.
+                        const bool known =
+                            v == "NONE" || v == "OPPO" || v == "VIVO" || v == "XIAOMI" || v == "HUAWEI";
+                        return known ? "" : "expected NONE, OPPO, VIVO, XIAOMI or HUAWEI, got '" + v + "'";
+                    }});
+    ff::add_option({"--ad-fail", "", "the desktop store stand-in fails every advert", "", {}});
+}
+
+void apply_ads_options(ff::World& world, const ff::Options& o) {
+    const std::string* channel = o.extra_value("--channel");
+    AdOverrides overrides;
+    if (channel) overrides.channel = channel_from_name(*channel);
+    if (o.log) overrides.isLog = true;
+    VantoAdManager::set_overrides(overrides);
+    if (!channel || *channel == "NONE") return;
+    // On a desktop, a store channel is played by the store stand-in: it answers
+    // adverts like a store SDK, and its toasts show on the game's screen.
+    DesktopStoreSdk::Options sdk;
+    sdk.fail = o.has("--ad-fail");
+    auto stand_in = std::make_unique<DesktopStoreSdk>(sdk);
+    stand_in->on_toast = [&world](const std::string& text) { ff::ui::show_toast(world, text); };
+    ff::platform::set_java(std::move(stand_in));
+}
+
+}  // namespace ads

@@ -1,0 +1,23 @@
+#pragma once
+// The ad module's part of the command line:
+//
+//   --channel NONE|OPPO|VIVO|XIAOMI|HUAWEI   the ad manager's store channel
+//   --ad-fail                                the desktop store stand-in fails every advert
+//
+// and of the start-up: before the first scene, the manager's overrides
+// (--channel, and --log for the "kvx:::" lines) and, for a store channel, the
+// desktop store stand-in whose toasts show on the game's screen.
+
+namespace ff {
+class World;
+struct Options;
+}  // namespace ff
+
+namespace ads {
+
+// Adds the ad module's options to the command line (idempotent).
+void add_ads_options();
+// Applies them to `world` before its first scene loads.
+void apply_ads_options(ff::World& world, const ff::Options& options);
+
+}  // namespace ads
