@@ -76,7 +76,8 @@ void append_excerpt(const nlohmann::json& j, std::string& out, std::size_t max) 
 
 std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why) {
     if (const int line = too_deep_at(text)) {
-        why = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (line " + std::to_string(line) + ")";
+        why = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (line " +
+              std::to_string(line) + ")";
         return std::nullopt;
     }
     try {
@@ -85,7 +86,8 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why
         // Also a number too large for a double ("1e400"). The library quotes
         // what it last read, which may be a whole long token.
         std::string what = e.what();
-        if (const std::size_t last = what.find("; last read: "); last != std::string::npos && what.size() > 200)
+        if (const std::size_t last = what.find("; last read: ");
+            last != std::string::npos && what.size() > 200)
             what = what.substr(0, last);
         why = "not valid JSON (" + log::excerpt(what, 200) + ")";
         return std::nullopt;

@@ -24,8 +24,8 @@ TEST(JsonText, NestingBeyondTheLimitIsRefusedWithItsLine) {
         const char* why;  // empty: parses
     } cases[] = {
         {arrays(kMaxJsonDepth), ""},
-        {"\"[[[[[\" ", ""},                     // brackets inside text do not count
-        {"[\"\\\"[[[\"]", ""},                  // nor after an escaped quote
+        {"\"[[[[[\" ", ""},     // brackets inside text do not count
+        {"[\"\\\"[[[\"]", ""},  // nor after an escaped quote
         {arrays(kMaxJsonDepth + 1), "nested deeper than 256 levels (line 1)"},
         {"{\"a\":\n" + arrays(60000) + "}", "nested deeper than 256 levels (line 2)"},
         {"{\"a\": " + std::string(100000, '1') + "x}", "not valid JSON"},
