@@ -33,7 +33,8 @@ TEST(EconomyScene, WalkingOverCoinsIntoASiteBuildsItsTent) {
         most_carried = std::max(most_carried, carried);
         const Text* counter = w.find("Canvas/GrisPanel/GrisCount")->get_component<Text>();
         if (w.time.frame_count() > 2 && counter->text != std::to_string(carried)) counter_followed = false;
-        if (GameObject* site = w.find("Levels/Level0/Sites/TentSite0"); site && price_at_entry < 0 && carried > 0)
+        if (GameObject* site = w.find("Levels/Level0/Sites/TentSite0");
+            site && price_at_entry < 0 && carried > 0)
             price_at_entry = site->get_component<instantbox>()->numbercointag;
         if (UiManager::instance) hint_moved = UiManager::instance->coing;
         if (auto* slots = w.find_object_of_type<dotmanager>()) open_slots = slots->dotlvl;

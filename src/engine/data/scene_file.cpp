@@ -2,9 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/data/asset_root.h"
+#include "engine/data/json_text.h"
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <typeindex>
 
@@ -90,6 +92,9 @@ std::vector<GameObject*> children_of(const GameObject& go) {
 
 // ===== Loading ==============================================================
 
+// Objects may sit this many levels deep in a file; the loader recurses once per level.
+constexpr int kMaxObjectDepth = 100;
+
 class FileLoader : public LoadContext {
 public:
     FileLoader(World& world, std::string file) : world_(world), file_(std::move(file)) {}
@@ -98,7 +103,7 @@ public:
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
             fail("", "expected an object with an \"objects\" array");
         try {
-            for (const json& o : doc["objects"]) create_object(o, parent, true);
+            for (const json& o : doc["objects"]) create_object(o, parent, true, 1);
             resolve();
         } catch (...) {
             for (GameObject* r : roots_) world_.discard(*r);  // nothing of a bad file stays
@@ -185,16 +190,25 @@ private:
         return true;
     }
 
-    GameObject& create_object(const json& o, Transform* parent, bool is_root) {
+    // The name an object description gives itself, for messages before it exists.
+    static std::string name_in(const json& o) {
+        const auto it = o.find("name");
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+    }
+
+    GameObject& create_object(const json& o, Transform* parent, bool is_root, int depth) {
         if (!o.is_object())
             fail(parent ? &parent->game_object() : nullptr,
                  "expected an object description, got " + detail::short_json(o));
+        if (depth > kMaxObjectDepth)
+            fail(path_under(parent, name_in(o)),
+                 "children: objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         ObjectKeys k;
         for (auto it = o.begin(); it != o.end(); ++it) {
             const json** slot = slot_for(k, it.key());
             if (!slot)
-                fail(path_under(parent, o.value("name", std::string("?"))),
-                     "unknown key \"" + it.key() +
+                fail(path_under(parent, name_in(o)),
+                     "unknown key \"" + log::excerpt(it.key(), 60) +
                          "\" (keys: name, tag, layer, active, "
                          "position, rotation, scale, components, children, template, overrides)");
             *slot = &it.value();
@@ -240,7 +254,7 @@ private:
         if (k.children) {
             if (!k.children->is_array()) fail(&go, "children: expected an array");
             for (const json& child : *k.children) {
-                create_object(child, &go.transform(), false);
+                create_object(child, &go.transform(), false, depth + 1);
                 current_ = &go;
             }
         }
@@ -309,7 +323,7 @@ private:
             fail(&go, "components: expected {\"type\": name, ...fields}, got " + detail::short_json(c));
         const std::string& type_name = type_it->get_ref<const std::string&>();
         const ComponentType* type = component_types::find(type_name);
-        if (!type) fail(&go, "unknown component type '" + type_name + "'");
+        if (!type) fail(&go, "unknown component type '" + log::excerpt(type_name, 60) + "'");
         Component& added = go.add_component(type->create());
         const auto enabled_it = c.find("enabled");
         if (enabled_it != c.end()) {
@@ -333,7 +347,7 @@ private:
             GameObject* target = resolve_path(roots_, p.path);
             const std::string where = (p.component ? *p.component : std::string("?")) + ": " +
                                       (p.field.empty() ? "" : "field " + p.field + ": ");
-            if (!target) fail(p.object, where + "no object '" + p.path + "' in this file");
+            if (!target) fail(p.object, where + "no object '" + log::excerpt(p.path, 100) + "' in this file");
             try {
                 p.assign(*target);
             } catch (const FieldError& e) {
@@ -437,16 +451,6 @@ std::vector<GameObject*> load_objects(World& world, const json& doc, const std::
                                       Transform* parent) {
     FileLoader loader(world, file);
     return loader.load(doc, parent);
-}
-
-json read_json_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) throw DataError(path.string() + ": cannot be opened");
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw DataError(path.string() + ": not valid JSON (" + e.what() + ")");
-    }
 }
 
 json dump_scene(const World& world) {

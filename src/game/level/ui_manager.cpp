@@ -49,7 +49,8 @@ void UiManager::start() {
     show_placement("pat");
     show_banner(true);
     const int level = stored_level();
-    if (LevelText) LevelText->text = "关卡 " + std::to_string(level + 1);
+    // Shown counted from 1, in 64 bits: the stored number is not limited.
+    if (LevelText) LevelText->text = "关卡 " + std::to_string(static_cast<long long>(level) + 1);
     if (flaglvl) flaglvl->text = std::to_string(stored_flags());
     if (level >= 1) {
         for (Ref<GameObject>* hint : {&sahm1, &sahm2, &sahm3, &sahm4})

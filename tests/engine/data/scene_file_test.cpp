@@ -136,10 +136,36 @@ TEST(SceneFile, BadFilesNameTheFileObjectFieldAndWhatWasExpected) {
         {R"({"objects":[{"name":"A","components":[{"type":"Guard","loot":[{"name":1}]}]}]})",
          "scene Test: object A: Guard: field loot: [0]: field name: expected a string"},
         {R"({"things":[]})", "scene Test: expected an object with an \"objects\" array"},
+        // A name that is not text beside an unknown key: the loader's message, not a library error.
+        {R"({"objects":[{"name":5,"colour":"red"}]})", "scene Test: object ?: unknown key \"colour\""},
+        {R"({"objects":[{"name":"A","children":[{"name":[1],"colour":1}]}]})",
+         "scene Test: object A/?: unknown key \"colour\""},
+        // A bad value is quoted by a short excerpt only.
+        {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]}]})",
+         "field health: expected an integer, got \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\n"},
     };
     for (const Case& c : cases) {
-        const std::string got = load_error(c.text);
+        const std::string got = load_error(c.text) + "\n";
         EXPECT_NE(got.find(c.message), std::string::npos) << "got: " << got << "\nwanted: " << c.message;
+    }
+}
+
+// `depth` objects, each the only child of the one before.
+std::string nested_objects(int depth) {
+    std::string text = R"({"objects":[)";
+    for (int i = 0; i < depth; ++i) text += R"({"name":"N","children":[)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST(SceneFile, DeepNestingIsRefusedWithTheObjectNamed) {
+    EXPECT_EQ(load_error(nested_objects(100)), "");
+    for (int depth : {101, 15000}) {
+        SCOPED_TRACE(depth);
+        const std::string got = load_error(nested_objects(depth));
+        EXPECT_NE(got.find("scene Test: object N/N/N/"), std::string::npos) << got.substr(0, 200);
+        EXPECT_NE(got.find(": children: objects nested deeper than 100 levels"), std::string::npos)
+            << got.substr(0, 200);
     }
 }
 

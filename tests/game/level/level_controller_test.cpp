@@ -25,8 +25,8 @@ TEST(LevelController, CaptionFlagLabelAndHintsFollowTheStore) {
         const char* caption;
         bool hints_kept;
     };
-    for (const Case& c :
-         {Case{0, 3, "关卡 1", true}, Case{1, 0, "关卡 2", false}, Case{4, 17, "关卡 5", false}}) {
+    for (const Case& c : {Case{0, 3, "关卡 1", true}, Case{1, 0, "关卡 2", false},
+                          Case{4, 17, "关卡 5", false}, Case{2147483647, 0, "关卡 2147483648", false}}) {
         SCOPED_TRACE(c.level);
         open_prefs_in_memory();
         prefs().set_int("firsttime", 0);
