@@ -365,6 +365,19 @@ def edit_canvas(o):
 
 EDITED = {"Commander": edit_commander, "PlayerBase": edit_base, "Levels": edit_levels, "Canvas": edit_canvas}
 
+# One field added to the level controller in place (its other lines are
+# other tools' layout): the reward buttons rest while a reward video shows.
+REWARD_BUTTONS = '"rewardButtons": ["Canvas/RewardJButton", "Canvas/RewardYButton"]'
+
+
+def patch_ui_manager(piece):
+    if '"rewardButtons"' in piece:
+        return piece
+    key = '"type": "UiManager",'
+    at = piece.index(key) + len(key)
+    indent = piece[piece.rindex("\n", 0, at) + 1: piece.index(key)]
+    return piece[:at] + "\n" + indent + REWARD_BUTTONS + "," + piece[at:]
+
 
 def write_json(path, doc):
     with open(path, "w", encoding="utf-8") as f:
@@ -384,7 +397,8 @@ def main():
     pieces = [text[: elements[0][0]]]
     for n, (start, end, o) in enumerate(elements):
         name = o.get("name")
-        pieces.append(fmt(EDITED[name](o), 4) if name in EDITED else text[start:end])
+        piece = fmt(EDITED[name](o), 4) if name in EDITED else text[start:end]
+        pieces.append(patch_ui_manager(piece) if name == "UiManager" else piece)
         pieces.append(text[end: elements[n + 1][0]] if n + 1 < len(elements) else text[end:])
     out = "".join(pieces)
     json.loads(out)
