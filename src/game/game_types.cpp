@@ -5,6 +5,13 @@
 #include "game/combat/enemplacectr.h"
 #include "game/combat/healthctr.h"
 #include "game/combat/instantenemplace.h"
+#include "game/economy/coincolid.h"
+#include "game/economy/firsttags.h"
+#include "game/economy/goldbug.h"
+#include "game/economy/goldcoin.h"
+#include "game/economy/griscoin.h"
+#include "game/economy/instantbox.h"
+#include "game/economy/solidlvlup.h"
 #include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/grdcolor.h"
@@ -26,6 +33,13 @@ void register_game_types() {
     register_component<healthctr>("healthctr");
     register_component<cammov>("cammov");
     register_component<dotmanager>("dotmanager");
+    register_component<griscoin>("griscoin");
+    register_component<goldcoin>("goldcoin");
+    register_component<goldbug>("goldbug");
+    register_component<instantbox>("instantbox");
+    register_component<solidlvlup>("solidlvlup");
+    register_component<firsttags>("firsttags");
+    register_component<coincolid>("coincolid");
     register_component<materailctr>("materailctr");
     register_component<grdcolor>("grdcolor");
     register_component<flagctr>("flagctr");

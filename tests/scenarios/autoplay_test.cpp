@@ -75,7 +75,9 @@ TEST(Autoplay, UntilLevelEndsTheRunAndRefusesAWrongValue) {
         store.set_int("firsttime", 0);
         store.set_int("level", 2);
     }
-    ASSERT_EQ(run_program(s, "--autoplay --until-level 2 --seconds 600 --dump '" + (s.dir / "dump.json").string() + "'"), 0)
+    ASSERT_EQ(run_program(s, "--autoplay --until-level 2 --seconds 600 --dump '" +
+                                 (s.dir / "dump.json").string() + "'"),
+              0)
         << std::ifstream(s.dir / "out.txt").rdbuf();
     const nlohmann::json doc = ff::read_json_file(s.dir / "dump.json");
     const nlohmann::json* commander = dumped(doc, "Commander");

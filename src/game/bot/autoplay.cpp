@@ -17,10 +17,10 @@ namespace game {
 
 namespace {
 
-constexpr float kReach = 0.35f;         // this close to a point counts as there
-constexpr int kHurt = 150;              // below this the bot goes to heal (of 300)
-constexpr int kHealed = 295;            // and heals up to this
-constexpr float kDangerRadius = 11.0f;  // coins this close to enemy units are left alone
+constexpr float kReach = 0.35f;            // this close to a point counts as there
+constexpr int kHurt = 150;                 // below this the bot goes to heal (of 300)
+constexpr int kHealed = 295;               // and heals up to this
+constexpr float kDangerRadius = 11.0f;     // coins this close to enemy units are left alone
 constexpr double kWaitForFormation = 8.0;  // with nothing else to do, fight after this long
 constexpr double kFightRetry = 1.0;        // seconds between two presses of the fight button
 
@@ -48,7 +48,8 @@ int children_of(const GameObject& commander, const char* anchor) {
 std::vector<glm::vec3> enemy_positions(World& w) {
     std::vector<glm::vec3> out;
     for (GameObject* g : w.find_all_with_tag("enemzone"))
-        for (int i = 1; i < g->transform().child_count(); ++i) out.push_back(g->transform().child(i).position());
+        for (int i = 1; i < g->transform().child_count(); ++i)
+            out.push_back(g->transform().child(i).position());
     return out;
 }
 
@@ -91,7 +92,7 @@ bool flag_routine_running(World& w) {
 }  // namespace
 
 void Autoplay::begin_attempt(World& world) {
-    scene_ = UiManager::instance.get();
+    scene_ = UiManager::instance;
     ended_ = false;
     level_ = stored(progress_keys::level);
     flags_ = stored(progress_keys::flaglvl);
@@ -107,8 +108,8 @@ void Autoplay::end_attempt(World& world, bool won) {
     (won ? won_ : lost_) += 1;
     const int flags = stored(progress_keys::flaglvl) - flags_;
     char line[160];
-    std::snprintf(line, sizeof line, "autoplay: level %d %s, %d flag%s, %.1f s", level_, won ? "won" : "lost", flags,
-                  flags == 1 ? "" : "s", world.time.time() - started_);
+    std::snprintf(line, sizeof line, "autoplay: level %d %s, %d flag%s, %.1f s", level_, won ? "won" : "lost",
+                  flags, flags == 1 ? "" : "s", world.time.time() - started_);
     if (report) report(line);
     else {
         std::puts(line);
@@ -117,12 +118,16 @@ void Autoplay::end_attempt(World& world, bool won) {
 }
 
 void Autoplay::observe(World& world) {
+    // A scene load makes a new level controller (the old handle reads empty,
+    // even if the new one took the old one's memory).
     UiManager* ui = UiManager::instance.get();
-    if (ui != scene_) {
-        if (scene_ && !ended_) end_attempt(world, stored(progress_keys::level) > level_);
+    if (!scene_ || scene_.get() != ui) {
+        if (started_once_ && !ended_) end_attempt(world, stored(progress_keys::level) > level_);
+        started_once_ = false;
         scene_ = nullptr;
         if (!ui) return;
         begin_attempt(world);
+        started_once_ = true;
     }
     if (!ended_ && stored(progress_keys::level) > level_) end_attempt(world, true);
 }

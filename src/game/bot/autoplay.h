@@ -10,6 +10,7 @@
 // (the level as the store counts it, flags taken in the attempt, seconds of
 // game time from the scene load).
 
+#include "engine/core/object.h"
 #include "game/game.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ class GameObject;
 }  // namespace ff
 
 namespace game {
+
+class UiManager;
 
 class Autoplay {
 public:
@@ -44,12 +47,13 @@ private:
     Goal decide(World& world, glm::vec3 at, glm::vec3& target);
     void steer(World& world, glm::vec3 at, glm::vec3 target, bool stand_inside);
 
-    const void* scene_ = nullptr;  // the level controller of the attempt being played
+    Ref<UiManager> scene_;       // the level controller of the attempt being played
+    bool started_once_ = false;  // an attempt is being followed
     bool ended_ = false;
-    int level_ = 0;          // stored level at the attempt's start
-    int flags_ = 0;          // stored flag count at the attempt's start
-    double started_ = 0;     // game time of the attempt's start
-    bool healing_ = false;   // stays in the heal zone until nearly full
+    int level_ = 0;            // stored level at the attempt's start
+    int flags_ = 0;            // stored flag count at the attempt's start
+    double started_ = 0;       // game time of the attempt's start
+    bool healing_ = false;     // stays in the heal zone until nearly full
     double fight_asked_ = -1;  // game time of the last fight button press
     double idle_since_ = -1;   // nothing left to collect or pay since
     glm::vec3 last_pos_{0};
