@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/text.h"
 #include "game/combat/dotmanager.h"
+#include "game/combat/healthctr.h"
 #include "game/economy/coincolid.h"
 #include "game/economy/instantbox.h"
 #include "game/level/ui_manager.h"
@@ -68,4 +69,36 @@ TEST(EconomyScene, WalkingOverCoinsIntoASiteBuildsItsTent) {
     EXPECT_EQ((*component(*dumped(doc, "Canvas/GrisPanel/GrisCount"), "Text"))["text"], "0");
     EXPECT_EQ((*component(*dumped(doc, "Canvas/GoldPanel/GoldCount"), "Text"))["text"], "0");
     EXPECT_TRUE((*dumped(doc, "Canvas/sahm2")).value("active", true));
+}
+
+// The fight button shows while the commander stands in the fight zone, and
+// the heal zone refills a wounded commander with its health bar showing.
+TEST(EconomyScene, TheFightZoneShowsTheButtonAndTheHealZoneHeals) {
+    Scenario s;
+    s.script("0.50 stick 0.887 0.461\n"  // to the fight zone at (5, -41.4)
+             "1.45 stick 0 0\n"
+             "2.00 stick -1 0\n"  // on to the heal zone at (-5, -41.4)
+             "3.67 stick 0 0\n");
+    bool button_in_zone = false, button_after = true, bar_while_healing = false;
+    int lowest = 1000, after = 0;
+    s.each_frame = [&](World& w) {
+        GameObject* commander = w.find_with_tag("Player");
+        if (!commander) return;
+        const double t = w.time.time();
+        auto* hp = commander->get_component<healthctr>();
+        if (t > 0.1 && t < 0.2) hp->health = 200;  // wounded before the walk
+        if (t > 1.8 && t < 1.9) button_in_zone = w.find("Canvas/FightButton") != nullptr;
+        if (t > 3.0 && t < 3.1) button_after = w.find("Canvas/FightButton") != nullptr;
+        if (t > 0.3) lowest = std::min(lowest, hp->health);
+        if (t > 4.5 && t < 4.6) {
+            bar_while_healing = w.find("Canvas/HealthBar") != nullptr;
+            after = hp->health;
+        }
+    };
+    ASSERT_EQ(s.run(5.0), 0);
+    EXPECT_TRUE(button_in_zone);
+    EXPECT_FALSE(button_after);
+    EXPECT_EQ(lowest, 200);
+    EXPECT_GT(after, 230);  // one point a frame since the entry
+    EXPECT_TRUE(bar_while_healing);
 }

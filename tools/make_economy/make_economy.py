@@ -30,6 +30,7 @@ LEVELS = 8
 COIN_LAYER, PICKUP_LAYER = 12, 13
 SLOTS, SLOT_COLUMNS, SLOT_SPACING = 40, 10, 2.2  # about five agent radii between soldiers
 COIN_DIAMETER, COIN_THICKNESS = 0.55, 0.08
+ZONE_X, ZONE_Z = 5.0, 8.6  # the fight zone right and the heal zone left of the gate, on the base
 
 # ===== Materials ============================================================
 
@@ -95,7 +96,7 @@ def price_label(text, icon, caption):
     """The price above a site: a world-space canvas that faces the game
     camera, a dark pill, a coin picture and the number; the caption says what
     the site is."""
-    return obj("Label", [0, 1.3, 0], rotation=[50, 0, 0], components=[
+    return obj("Label", [0, 1.2, 1.4], rotation=[50, 0, 0], components=[
         {"type": "RectTransform", "size_delta": [2.6, 1.0]},
         {"type": "Canvas", "render_mode": "WorldSpace"},
     ], children=[
@@ -197,15 +198,15 @@ def zone(name, tag, x, material, label, extra=None):
     size = 3.6
     kids = [obj("Disc", [0, 0.04, 0], [size, 0.01, size], components=[mesh("cylinder", material)]),
             obj("Label", [0, 1.6, 0], components=[text_mesh(label, 0.7, [1, 1, 1, 1])])]
-    return obj(name, [x, 0, 9.5], tag=tag, components=[trigger(size)], children=kids + (extra or []))
+    return obj(name, [x, 0, ZONE_Z], tag=tag, components=[trigger(size)], children=kids + (extra or []))
 
 
 def base_children():
     cross = [obj("CrossA", [0, 0.06, 0], [1.6, 0.02, 0.45], components=[mesh("cube", "materials/heal_cross")]),
              obj("CrossB", [0, 0.06, 0], [0.45, 0.02, 1.6], components=[mesh("cube", "materials/heal_cross")])]
     return [formation(),
-            zone("FightZone", "fight", 6.5, "materials/fight_zone", "出击"),
-            zone("HealZone", "heal", -6.5, "materials/heal_zone", "治疗", cross)]
+            zone("FightZone", "fight", ZONE_X, "materials/fight_zone", "出击"),
+            zone("HealZone", "heal", -ZONE_X, "materials/heal_zone", "治疗", cross)]
 
 
 def edit_base(o):
@@ -237,11 +238,11 @@ def edit_commander(o):
 
 SITE_ROWS = [-32.5, -27.5]
 SITE_COLUMNS = [-7.0, -2.4, 2.4, 7.0]
-SOLDIER_SITE = (4.6, -37.4)
+SOLDIER_SITE = (3.8, -37.4)
 START = (0.0, BASE_Z + 6.0)  # where the commander stands when a level starts
 # Coins lie between the base and the first front, out of the enemy's reach.
 COIN_AREA = (-10.0, 10.0, -41.5, min(FRONT0_Z - 4.5, BASE_Z + 27.0))  # x0, x1, z0, z1
-ZONES = [(6.5, BASE_Z + 9.5), (-6.5, BASE_Z + 9.5), (0.0, BASE_Z + 8.0)]  # fight, heal, rewards
+ZONES = [(ZONE_X, BASE_Z + ZONE_Z), (-ZONE_X, BASE_Z + ZONE_Z), (0.0, BASE_Z + 8.0)]  # fight, heal, rewards
 
 
 def level_plan(level):
