@@ -19,9 +19,9 @@ using namespace game;
 
 TEST(EconomyScene, WalkingOverCoinsIntoASiteBuildsItsTent) {
     Scenario s;
-    // From the start at (0, -44) towards the first tent site at (-2.4, -32.5).
-    s.script("0.50 stick -0.204 0.979\n"
-             "2.45 stick 0 0\n");
+    // From the start at (0, -44) towards the first tent site at (-2.4, -34).
+    s.script("0.50 stick -0.233 0.972\n"
+             "2.22 stick 0 0\n");
     s.options.dump = (s.dir / "dump.json").string();
     int most_carried = 0, price_at_entry = -1;
     bool counter_followed = true, hint_moved = false;
@@ -65,7 +65,7 @@ TEST(EconomyScene, WalkingOverCoinsIntoASiteBuildsItsTent) {
               (*base)["position"][2].get<float>() + (*on_base)["position"][2].get<float>()};
     }
     EXPECT_NEAR(at.x, -2.4f, 1e-3f);
-    EXPECT_NEAR(at.y, -32.5f, 1e-3f);
+    EXPECT_NEAR(at.y, -34.0f, 1e-3f);
     EXPECT_EQ((*component(*dumped(doc, "Canvas/GrisPanel/GrisCount"), "Text"))["text"], "0");
     EXPECT_EQ((*component(*dumped(doc, "Canvas/GoldPanel/GoldCount"), "Text"))["text"], "0");
     EXPECT_TRUE((*dumped(doc, "Canvas/sahm2")).value("active", true));

@@ -236,9 +236,9 @@ def edit_commander(o):
 
 # ===== Level content ========================================================
 
-SITE_ROWS = [-32.5, -27.5]
+SITE_ROWS = [-34.0, -29.0]
 SITE_COLUMNS = [-7.0, -2.4, 2.4, 7.0]
-SOLDIER_SITE = (3.8, -37.4)
+SOLDIER_SITE = (3.8, -37.9)
 START = (0.0, BASE_Z + 6.0)  # where the commander stands when a level starts
 # Coins lie between the base and the first front, out of the enemy's reach.
 COIN_AREA = (-10.0, 10.0, -41.5, min(FRONT0_Z - 4.5, BASE_Z + 27.0))  # x0, x1, z0, z1
