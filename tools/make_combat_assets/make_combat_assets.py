@@ -293,7 +293,7 @@ def group(name, soldiers, tanks=()):
         t = rename(ENEMY_TANK_, "EnemyTank" + str(j))
         t["position"] = [tx, 0, tz]
         units.append(t)
-    return {"name": name, "tag": "enemzone", "children": [node("Points", children=points)] + units}
+    return {"name": name, "tag": "enemzone", "components": [{"type": "enemplacectr"}], "children": [node("Points", children=points)] + units}
 
 
 GROUPS = {

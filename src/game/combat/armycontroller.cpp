@@ -63,7 +63,8 @@ void armycontroller::fight() {
             ag->stopping_distance = ff::random().range(kStopLow, kStopHigh);
         }
         const int n = place->child_count();
-        if (n >= 2 && glm::distance(transform().position(), place->position()) <= kTargetRadius && !alive(enem))
+        if (n >= 2 && glm::distance(transform().position(), place->position()) <= kTargetRadius &&
+            !alive(enem))
             enem = place->child(ff::random().range(1, n)).game_object();
     }
 

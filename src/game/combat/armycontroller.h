@@ -31,8 +31,8 @@ class dotmanager;
 class armycontroller : public Behaviour {
 public:
     static constexpr int kHitPoints = 20;
-    static constexpr float kStopLow = 4, kStopHigh = 6;  // metres short of the group root
-    static constexpr float kTargetRadius = 9;           // a target is picked within this of the root
+    static constexpr float kStopLow = 4, kStopHigh = 6;          // metres short of the group root
+    static constexpr float kTargetRadius = 9;                    // a target is picked within this of the root
     static constexpr float kFireLow = 0.45f, kFireHigh = 0.55f;  // seconds between bullets
 
     Ref<dotmanager> dotm;

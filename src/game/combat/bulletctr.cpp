@@ -25,8 +25,8 @@ void bulletctr::update() {
         return;
     }
     home_on(transform(), g->transform(), world().time.delta_time());
-    const auto hit =
-        world().system<PhysicsWorld>().raycast(transform().position(), transform().forward(), kRayLength, layer);
+    const auto hit = world().system<PhysicsWorld>().raycast(transform().position(), transform().forward(),
+                                                            kRayLength, layer);
     hited = hit.has_value();
     if (hit) {
         damage(hit->game_object(), kDamage);

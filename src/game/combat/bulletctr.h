@@ -24,9 +24,9 @@ public:
     static constexpr float kLatestRemoval = 1.0f;  // seconds, asked each frame without a hit
     static constexpr float kFinalRemoval = 2.0f;   // seconds, asked each frame in any case
 
-    LayerMask layer;    // layers the hit test sees
-    Ref<GameObject> g;  // the target, set by the soldier that fired
-    bool hited = false;  // the last hit test met something; the bullet is done
+    LayerMask layer;        // layers the hit test sees
+    Ref<GameObject> g;      // the target, set by the soldier that fired
+    bool hited = false;     // the last hit test met something; the bullet is done
     bool enemarmy = false;  // set on the template; nothing reads it
 
     GameObject* look() const { return bg.get(); }

@@ -28,7 +28,7 @@ class tankctr : public Behaviour {
 public:
     static constexpr int kHitPoints = 40;
     static constexpr float kStopLow = 9, kStopHigh = 10;  // metres short of the group root
-    static constexpr float kFireInterval = 2;           // seconds between shells
+    static constexpr float kFireInterval = 2;             // seconds between shells
 
     int armypos = 0;  // nothing reads it
     bool armyarea = false;

@@ -44,7 +44,8 @@ void die_leaving_effects(GameObject& unit) {
     unit.world().destroy(unit);
 }
 
-void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low, float stop_high) {
+void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low,
+                        float stop_high) {
     const std::vector<GameObject*>& roots = self.game_object().world().system<EnemyGroups>().roots();
     choice.enmzon.assign(roots.begin(), roots.end());
     if (roots.empty()) return;

@@ -67,7 +67,8 @@ struct GroupChoice {
     float& a;
     Ref<Transform>& enemplace;
 };
-void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low, float stop_high);
+void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low,
+                        float stop_high);
 
 // One frame of a homing projectile: it looks at the target and moves towards
 // the target's (x, aim height, z) by at most speed × frame time.

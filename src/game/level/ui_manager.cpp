@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
+#include "game/level/materailctr.h"
 #include "game/level/placement.h"
 #include "game/level/progress_keys.h"
 #include "game/level/sound_manager.h"
@@ -139,6 +140,7 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .field("goldcount", &UiManager::goldcount)
         .field("flagcount", &UiManager::flagcount)
         .field("flapenempos", &UiManager::flapenempos)
+        .field("allmaterial", &UiManager::allmaterial)
         .field("green", &UiManager::green)
         .field("flagdown", &UiManager::flagdown)
         .field("wineffect", &UiManager::wineffect)

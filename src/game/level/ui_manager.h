@@ -25,6 +25,8 @@
 
 namespace game {
 
+class materailctr;
+
 class UiManager : public Behaviour {
 public:
     static inline Ref<UiManager> instance;  // the registered level controller
@@ -43,6 +45,7 @@ public:
     Ref<Text> goldcount;                         // gold coins the commander carries
     int flagcount = 0;                           // flags taken since this scene load
     std::vector<Ref<GameObject>> flapenempos;    // further enemy fronts, one per flag
+    Ref<materailctr> allmaterial;                // the player's base
     std::shared_ptr<Material> green;             // colour of a taken flag
     bool flagdown = false;                       // the pause after an intermediate flag
     Ref<GameObject> wineffect;                   // shown when the level is won
