@@ -1,7 +1,6 @@
 #include "game/combat/bulletctr.h"
 
 #include "engine/core/world.h"
-#include "engine/physics/physics_world.h"
 #include "game/combat/units.h"
 
 #include <vector>
@@ -24,9 +23,9 @@ void bulletctr::update() {
         world().destroy(game_object());
         return;
     }
+    const glm::vec3 from = transform().position();
     home_on(transform(), g->transform(), world().time.delta_time());
-    const auto hit = world().system<PhysicsWorld>().raycast(transform().position(), transform().forward(),
-                                                            kRayLength, layer);
+    const auto hit = hit_test(transform(), from, kRayLength, layer);
     hited = hit.has_value();
     if (hit) {
         damage(hit->game_object(), kDamage);

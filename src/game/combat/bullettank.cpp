@@ -1,7 +1,6 @@
 #include "game/combat/bullettank.h"
 
 #include "engine/core/world.h"
-#include "engine/physics/physics_world.h"
 #include "game/combat/units.h"
 
 namespace game {
@@ -14,11 +13,9 @@ void bullettank::start() {
 
 void bullettank::update() {
     if (alive(g) && !hited) {
+        const glm::vec3 from = transform().position();
         home_on(transform(), g->transform(), world().time.delta_time());
-        hited = world()
-                    .system<PhysicsWorld>()
-                    .raycast(transform().position(), transform().forward(), kRayLength, layer)
-                    .has_value();
+        hited = hit_test(transform(), from, kRayLength, layer).has_value();
         if (hited) {
             if (Transform* group = g->transform().parent()) {
                 for (int i = 1; i < group->child_count(); ++i) damage(group->child(i).game_object(), kDamage);

@@ -18,11 +18,11 @@ void bullettankenem::update() {
         world().destroy(game_object());
         return;
     }
+    const glm::vec3 from = transform().position();
     home_on(transform(), g->transform(), world().time.delta_time());
-    PhysicsWorld& physics = world().system<PhysicsWorld>();
-    hited = physics.raycast(transform().position(), transform().forward(), kRayLength, layer).has_value();
+    hited = hit_test(transform(), from, kRayLength, layer).has_value();
     if (hited) {
-        physics.overlap_sphere(transform().position(), kSplashRadius, layer, found_);
+        world().system<PhysicsWorld>().overlap_sphere(transform().position(), kSplashRadius, layer, found_);
         for (size_t i = 1; i < found_.size(); ++i) damage(found_[i]->game_object(), kDamage);
         leave_impact(game_object());
         world().destroy(game_object());

@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/particle_burst.h"
 #include "game/combat/healthctr.h"
 #include "game/level/ui_manager.h"
@@ -75,6 +76,15 @@ void home_on(Transform& projectile, const Transform& target, float dt) {
     const float len = glm::length(d);
     const float step = kProjectileSpeed * dt;
     projectile.set_position(len <= step || len == 0 ? to : from + d * (step / len));
+}
+
+std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer) {
+    PhysicsWorld& physics = projectile.game_object().world().system<PhysicsWorld>();
+    const glm::vec3 now = projectile.position();
+    const float moved = glm::distance(from, now);
+    if (moved > 0)
+        if (auto hit = physics.raycast(from, now - from, moved, layer)) return hit;
+    return physics.raycast(now, projectile.forward(), ray, layer);
 }
 
 GameObject* show_random_child(GameObject& projectile) {

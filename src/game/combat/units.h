@@ -6,9 +6,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/system.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/layer_mask.h"
 #include "game/game.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +76,13 @@ void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice
 // One frame of a homing projectile: it looks at the target and moves towards
 // the target's (x, aim height, z) by at most speed × frame time.
 void home_on(Transform& projectile, const Transform& target, float dt);
+
+// The hit test of a projectile that has just moved from `from`: a ray of
+// `ray` metres ahead along its forward direction from where it is now. The
+// path of this frame's move is tested first, so a projectile that passed into
+// a collider during the move (it moves 0.42 m a frame at 60 frames a second,
+// more than its ray is long) hits it instead of sitting inside it unseen.
+std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer);
 
 // Shows one child picked uniformly at random and returns it (none without
 // children). The other children keep their state.
