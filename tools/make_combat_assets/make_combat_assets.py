@@ -334,10 +334,10 @@ def arena():
         slots.append(node("Slot" + str(i), ((col - 3.5) * 2.5, 0, -14 - row * 2.5), active=False, children=[
             mesh("Marker", "cylinder", "slot_marker", (0, 0.01, 0), (0.5, 0.01, 0.5))]))
     objects.append(node("Formation", components=[{"type": "dotmanager"}], children=slots))
-    for i in range(16):
+    for i in range(14):
         objects.append(place(SOLDIER, "Soldier" + str(i), ((i % 4 - 1.5) * 1.5, 0, -28 - (i // 4) * 1.2),
                              armypos=i))
-    for j, x in enumerate((-7, 0, 7)):
+    for j, x in enumerate((-5, 5)):
         objects.append(place(TANK_, "Tank" + str(j), (x, 0, -30), v=[x, 0, -22],
                              pos="Tank%d/Body/Turret/Muzzle" % j))
     # Enemy fronts face the player (-z): the groups are turned -90 degrees.

@@ -15,6 +15,7 @@
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/particle_burst.h"
 #include "game/combat/healthctr.h"
 #include "game/game_types.h"
 #include "game/level/ui_manager.h"

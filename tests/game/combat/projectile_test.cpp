@@ -14,14 +14,13 @@ using namespace fftest;
 namespace {
 
 struct Kind {
-    const char* name;   // template
-    const char* side;   // a layer its hit test sees
+    const char* name;  // template
+    const char* side;  // a layer its hit test sees
     float start_height;
     float ray;
 };
-const Kind kKinds[] = {{"Bullet", "Enemy", 1.5f, 0.5f},
-                       {"Shell", "Enemy", 1.0f, 0.3f},
-                       {"EnemyShell", "Army", 1.0f, 0.4f}};
+const Kind kKinds[] = {
+    {"Bullet", "Enemy", 1.5f, 0.5f}, {"Shell", "Enemy", 1.0f, 0.3f}, {"EnemyShell", "Army", 1.0f, 0.4f}};
 
 class Projectiles : public CombatWorld {
 protected:
@@ -52,7 +51,8 @@ TEST_F(Projectiles, HomeAtTwentyFiveUnitsPerSecondTowardsTheAimHeight) {
         frames(1);
         const glm::vec3 now = p->transform().position();
         EXPECT_NEAR(glm::distance(now, expected), 25 * kFrame, 1e-4f);
-        EXPECT_GT(glm::dot(glm::normalize(now - expected), glm::normalize(glm::vec3{6, 1, 30} - expected)), 0.9999f);
+        EXPECT_GT(glm::dot(glm::normalize(now - expected), glm::normalize(glm::vec3{6, 1, 30} - expected)),
+                  0.9999f);
         w.destroy(goal);
         frames(6);
     }
@@ -72,7 +72,9 @@ TEST_F(Projectiles, TheHitTestReachesItsRayLengthAndHitsWhateverIsInTheWay) {
             Ref<GameObject> p = fire(k, {0, 0, 0}, &goal);
             frames(1);
             EXPECT_EQ(bool(p), beyond > 0);  // a hit removes the projectile at once
-            if (k.name == std::string("Bullet")) EXPECT_EQ(hp(wall), beyond < 0 ? 19 : 20);
+            if (k.name == std::string("Bullet")) {
+                EXPECT_EQ(hp(wall), beyond < 0 ? 19 : 20);
+            }
             EXPECT_EQ(hp(goal), 20);  // the target behind the wall is not touched
             w.destroy(goal);
             w.destroy(wall);
