@@ -18,7 +18,7 @@ ROOT = Path(__file__).resolve().parents[2] / "assets"
 PLAYER, ARMY, ENEMY, TANK, ENEMY_TANK = "Player", "Army", "Enemy", "Tank", "EnemyTank"
 PLAYER_SIDE = [PLAYER, ARMY, TANK]     # what the enemy sees and hits
 ENEMY_SIDE = [ENEMY, ENEMY_TANK]       # what the player's units hit
-LAYER_NUMBER = {"Player": 8, "Army": 9, "Enemy": 10, "Tank": 11, "EnemyTank": 12}
+LAYER_NUMBER = {"Player": 8, "Army": 9, "Enemy": 10, "Tank": 11, "EnemyTank": 14}
 
 MATERIALS = {
     "army_blue": [0.18, 0.38, 0.86, 1],
@@ -33,7 +33,6 @@ MATERIALS = {
     "tank_track": [0.12, 0.12, 0.12, 1],
     "wreck": [0.16, 0.14, 0.13, 1],
     "arena_ground": [0.46, 0.6, 0.34, 1],
-    "slot_marker": [0.85, 0.9, 1.0, 1],
 }
 GLOWS = {
     "tracer_yellow": [1.0, 0.92, 0.35, 1],

@@ -257,6 +257,15 @@ def main():
     if "WinBanner" not in text:
         raise SystemExit("make_field: the canvas has no WinBanner; add it before laying out the field")
     elements = spans(text)
+    # Children that other tools put on the base (the formation, the zones)
+    # ride with it and are kept.
+    made = {c["name"] for m in mine if m["name"] == "PlayerBase" for c in m["children"]}
+    for _, _, o in elements:
+        if o.get("name") == "PlayerBase":
+            extra = [c for c in o.get("children", []) if c.get("name") not in made]
+            for m in mine:
+                if m["name"] == "PlayerBase":
+                    m["children"].extend(extra)
     # The owned objects take the place of the first of them in the file; the
     # text of every other object is kept as it is.
     placed = False

@@ -108,14 +108,18 @@ void KVXBridge::onAdClose(const std::string& json) {
         NativeBannerCloseCallBack.raise(info->param);
     } else if (info->type == "61") {
         NativeInterstitialCloseCallBack.raise(info->param);
+    } else if (info->type == "40") {
+        RewardVideoEndCallBack.raise(info->param);
     }
 }
 
 void KVXBridge::onAdFailed(const std::string& json) {
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
-    if (info->type == "40") ShowToast("广告加载失败");
-    else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
+    if (info->type == "40") {
+        ShowToast("广告加载失败");
+        RewardVideoEndCallBack.raise(info->param);
+    } else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {

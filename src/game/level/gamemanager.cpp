@@ -95,7 +95,8 @@ void gamemanager::update() {
 
 void gamemanager::onstartfirsttime() {
     if (prefs().has_key(key::firsttime)) return;
-    for (const auto& [key, value] : first_run_values) write(key, value);
+    // One transaction: a run killed part way leaves no store without its later keys.
+    prefs().set_ints(first_run_values);
 }
 
 void gamemanager::instantiateLevel() {
