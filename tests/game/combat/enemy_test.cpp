@@ -66,14 +66,16 @@ TEST_F(Enemies, FireAtAnythingOfTheirLayersWithin8_5AlsoBeforeAFight) {
         float distance;
         bool fires;
     };
-    for (const Case& c : {Case{"Player", 8, true}, Case{"Army", 8, true}, Case{"Tank", 8, true},
-                          Case{"Enemy", 8, false}, Case{"Army", 9.2f, false}}) {  // the box surface 0.5 m nearer
+    for (const Case& c :
+         {Case{"Player", 8, true}, Case{"Army", 8, true}, Case{"Tank", 8, true}, Case{"Enemy", 8, false},
+          Case{"Army", 9.2f, false}}) {  // the box surface 0.5 m nearer
         SCOPED_TRACE(std::string(c.layer_name) + " at " + std::to_string(c.distance));
         ASSERT_FALSE(ui->fight);
         enemyarmy& s = soldier({0, 0, 0});
         tankenem& t = tank({0, 0, -20});
-        GameObject& a = target({c.distance + 1.5f, 0, 0}, c.layer_name, 1000, nullptr, "A");  // from the soldier
-        GameObject& b = target({c.distance, 0, -20}, c.layer_name, 1000, nullptr, "B");       // from the tank
+        GameObject& a =
+            target({c.distance + 1.5f, 0, 0}, c.layer_name, 1000, nullptr, "A");         // from the soldier
+        GameObject& b = target({c.distance, 0, -20}, c.layer_name, 1000, nullptr, "B");  // from the tank
         frames(2);
         EXPECT_EQ(s.enem == &a, c.fires);
         EXPECT_EQ(t.enem == &b, c.fires);

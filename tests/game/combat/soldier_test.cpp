@@ -168,7 +168,8 @@ TEST_F(Soldiers, FireEveryHalfSecondUntilTheTargetIsGone) {
     for (int i = 0; i < 300; ++i) {  // 5 s
         frames(1);
         for (GameObject* b : w.roots())
-            if (b->name() == "Bullet" && Ref<GameObject>(b) != last && !b->get_component<bulletctr>()->look()) {
+            if (b->name() == "Bullet" && Ref<GameObject>(b) != last &&
+                !b->get_component<bulletctr>()->look()) {
                 ++fired;
                 last = b;
             }

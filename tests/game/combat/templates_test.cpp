@@ -76,7 +76,8 @@ TEST_F(Templates, SoldiersHaveTheFourStatesAndShellsTheirImpactAsChild1) {
         GameObject& u = spawn(name, {0, 0, 0});
         auto* animator = u.transform().child(0).game_object().get_component<Animator>();
         ASSERT_TRUE(animator && animator->controller) << name;
-        for (const char* s : {"idle", "run", "fire", "firerun"}) EXPECT_TRUE(animator->controller->find(s)) << s;
+        for (const char* s : {"idle", "run", "fire", "firerun"})
+            EXPECT_TRUE(animator->controller->find(s)) << s;
     }
     for (const char* name : {"Bullet", "EnemyBullet", "Shell", "EnemyShell"}) {
         GameObject& p = spawn(name, {0, 0, 0});
