@@ -10,6 +10,7 @@
 #include "engine/platform/java_message_pump.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
@@ -151,7 +152,7 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
                 char text[32];
                 const auto end = std::to_chars(text, text + sizeof text, s.seconds).ptr;  // as given
                 out << clock_text(world) << " wait " << std::string_view(text, end - text) << " s\n";
-                const int frames = static_cast<int>(s.seconds / kFrame + 0.5);
+                const int frames = static_cast<int>(std::lround(s.seconds / kFrame));
                 for (int i = 0; i < frames; ++i) run_frame();
                 continue;
             }

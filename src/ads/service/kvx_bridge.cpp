@@ -45,7 +45,7 @@ void KVXBridge::awake() {
 
 // ===== Java calls ==========================================================
 
-bool KVXBridge::call(const char* method, std::vector<JavaArg> args) {
+bool KVXBridge::call(const char* method, const std::vector<JavaArg>& args) {
     if (!ao) return false;  // not on Android: no activity to call
     ff::platform::JavaInterop* java = ff::platform::java();
     return java && java->call_void(method, args);
@@ -110,14 +110,18 @@ void KVXBridge::onAdClose(const std::string& json) {
         NativeBannerCloseCallBack.raise(info->param);
     } else if (info->type == "61") {
         NativeInterstitialCloseCallBack.raise(info->param);
+    } else if (info->type == "40") {
+        RewardVideoEndCallBack.raise(info->param);
     }
 }
 
 void KVXBridge::onAdFailed(const std::string& json) {
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
-    if (info->type == "40") ShowToast("广告加载失败");
-    else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
+    if (info->type == "40") {
+        ShowToast("广告加载失败");
+        RewardVideoEndCallBack.raise(info->param);
+    } else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {

@@ -50,6 +50,7 @@ public:
     KVXEvent NativeBannerCloseCallBack;        // a native banner closed
     KVXEvent NativeInterstitialCloseCallBack;  // a native interstitial closed or failed
     KVXEvent NativePatchCloseCallBack;         // a native patch closed
+    KVXEvent RewardVideoEndCallBack;           // a reward video closed or failed: the game is back
 
     // ===== Java calls (method name in quotes) ===============================
     void InitBanner(const std::string& adId, const std::string& openId, int32_t param,
@@ -91,7 +92,7 @@ public:
     static void fields(ff::FieldList<KVXBridge>& f);
 
 private:
-    bool call(const char* method, std::vector<ff::platform::JavaArg> args);
+    bool call(const char* method, const std::vector<ff::platform::JavaArg>& args);
 };
 
 }  // namespace ads

@@ -139,7 +139,7 @@ void VantoAdManager::RequestAd(KVXShowAD* adShow, int32_t param, Action callBack
     if (shown) {
         if (rule.isRemoveKey)
             std::erase_if(adRefreshPool, [&](const auto& e) { return e.first == rule.removeKey; });
-        waits_for_close = dispatch(rule, param, callBack);
+        waits_for_close = dispatch(rule, param, std::move(callBack));
     }
 
     // Only a native interstitial that the Java side took ends a pause later;

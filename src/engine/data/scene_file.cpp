@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <typeindex>
 
 namespace ff {
 
@@ -150,7 +151,8 @@ private:
     // The members of one object description, found in a single pass.
     struct ObjectKeys {
         const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
-                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
+                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
+                   *from_template = nullptr, *overrides = nullptr;
     };
 
     static const json** slot_for(ObjectKeys& k, const std::string& key) {
@@ -167,7 +169,10 @@ private:
                 return key == "position"   ? &k.position
                        : key == "rotation" ? &k.rotation
                        : key == "children" ? &k.children
+                       : key == "template" ? &k.from_template
                                            : nullptr;
+            case 9:
+                return key == "overrides" ? &k.overrides : nullptr;
             case 10:
                 return key == "components" ? &k.components : nullptr;
             default:
@@ -202,9 +207,10 @@ private:
         for (auto it = o.begin(); it != o.end(); ++it) {
             const json** slot = slot_for(k, it.key());
             if (!slot)
-                fail(path_under(parent, name_in(o)), "unknown key \"" + log::excerpt(it.key(), 60) +
-                                                         "\" (keys: name, tag, layer, active, "
-                                                         "position, rotation, scale, components, children)");
+                fail(path_under(parent, name_in(o)),
+                     "unknown key \"" + log::excerpt(it.key(), 60) +
+                         "\" (keys: name, tag, layer, active, "
+                         "position, rotation, scale, components, children, template, overrides)");
             *slot = &it.value();
         }
         std::string name = "GameObject";
@@ -212,14 +218,18 @@ private:
             fail(path_under(parent, "?"), "name: expected a string, got " + detail::short_json(*k.name));
         if (k.name) name = k.name->get<std::string>();
 
-        GameObject& go = world_.create(std::move(name), parent);
+        GameObject& go = k.from_template ? from_template(*k.from_template, parent, name)
+                                         : world_.create(std::move(name), parent);
+        if (k.from_template && k.name) go.set_name(k.name->get<std::string>());
         if (is_root) roots_.push_back(&go);
         current_ = &go;
+        // A copy of a template keeps the template's values unless the file
+        // gives others.
         std::string tag;
-        int layer = 0;
-        bool active = true;
-        glm::vec3 pos{0}, scale{1};
-        glm::quat rot{1, 0, 0, 0};
+        int layer = go.layer();
+        bool active = go.active_self();
+        glm::vec3 pos = go.transform().local_position(), scale = go.transform().local_scale();
+        glm::quat rot = go.transform().local_rotation();
         if (read_value(k.tag, "tag", tag, &go)) go.set_tag(std::move(tag));
         read_value(k.layer, "layer", layer, &go);
         read_value(k.active, "active", active, &go);
@@ -231,8 +241,12 @@ private:
         go.transform().set_local_position(pos);
         go.transform().set_local_rotation(rot);
         go.transform().set_local_scale(scale);
-        if (!active) go.set_active(false);
+        go.set_active(active);
 
+        if (k.overrides) {
+            if (!k.from_template) fail(&go, "overrides: only a copy of a template has overrides");
+            override_fields(go, *k.overrides);
+        }
         if (k.components) {
             if (!k.components->is_array()) fail(&go, "components: expected an array");
             for (const json& c : *k.components) add_component(go, c);
@@ -245,6 +259,62 @@ private:
             }
         }
         return go;
+    }
+
+    // A copy of the named template under `parent` (its own references are
+    // resolved inside it). Templates that hold copies of themselves stop at
+    // a depth of 16 with an error.
+    GameObject& from_template(const json& name, Transform* parent, const std::string& shown) {
+        const std::string where = path_under(parent, shown);
+        if (!name.is_string())
+            fail(where, "template: expected a template name, got " + detail::short_json(name));
+        static int depth = 0;
+        if (depth >= 16)
+            fail(where, "template: copies nested more than 16 deep (a template that holds itself?)");
+        ++depth;
+        try {
+            TemplateRef tpl = load_template_file(name.get<std::string>());
+            GameObject& go = tpl->create(world_, parent);
+            --depth;
+            return go;
+        } catch (const DataError& e) {
+            --depth;
+            fail(where, std::string("template: ") + e.what());
+        }
+    }
+
+    // {"Child/Path": {"Type": {field: value, ...}}}: fields of components
+    // inside a template copy ("" is the copy's root).
+    void override_fields(GameObject& go, const json& overrides) {
+        if (!overrides.is_object()) fail(&go, "overrides: expected {\"child path\": {\"Type\": {fields}}}");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            Transform* at = it.key().empty() ? &go.transform() : go.transform().find(it.key());
+            if (!at) fail(&go, "overrides: no child '" + it.key() + "' in the copy");
+            GameObject& target = at->game_object();
+            if (!it.value().is_object()) fail(&target, "overrides: expected {\"Type\": {fields}}");
+            for (auto c = it.value().begin(); c != it.value().end(); ++c) {
+                const ComponentType* type = component_types::find(c.key());
+                Component* found = nullptr;
+                if (type)
+                    for (auto& comp : target.components())
+                        if (std::type_index(typeid(*comp)) == type->type) {
+                            found = comp.get();
+                            break;
+                        }
+                if (!found) fail(&target, "overrides: no " + c.key() + " on this object");
+                const FieldTable* table = fields_of(*type);
+                current_ = &target;
+                component_ = &type->name;
+                try {
+                    if (!table || !c.value().is_object()) throw FieldError("expected an object of fields");
+                    table->read_all(found, c.value(), *this);
+                } catch (const FieldError& e) {
+                    fail(&target, c.key() + ": " + e.what());
+                }
+                component_ = nullptr;
+                current_ = &go;
+            }
+        }
     }
 
     void add_component(GameObject& go, const json& c) {
@@ -414,7 +484,7 @@ TemplateRef load_template_at(const std::filesystem::path& file, const std::strin
 
 TemplateRef load_template_file(const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path root = asset_root();
+    const fs::path& root = asset_root();
     fs::path file = root / "templates" / (name + ".json");
     if (!fs::exists(file)) file = root / "Resources" / (name + ".json");
     if (!fs::exists(file))

@@ -58,7 +58,11 @@ void UiManager::start() {
     }
 }
 
+void UiManager::on_destroy() { stop_reward_video_end(video_end_listener_); }
+
 void UiManager::update() {
+    if (reward_showing_ && world().time.unscaled_time() - reward_since_ > kRewardWaitLimit)
+        set_reward_showing(false);
     if (die) {
         die = false;
         start_routine(diereld());
@@ -106,16 +110,36 @@ void UiManager::nextlvl() {
 void UiManager::AddJ() { reward(&UiManager::AdJ); }
 void UiManager::AddY() { reward(&UiManager::AdY); }
 
-// The completion may come after this controller is gone (a store's video can
-// outlast the scene); then there is nowhere to put the reward.
+// While a reward video shows, the buttons are greyed and a press does
+// nothing: a second request would replace the first one's reward. The video
+// ends with its reward, or when the store reports it closed or failed, or
+// after kRewardWaitLimit seconds without word. The completion may come after
+// this controller is gone (a store's video can outlast the scene); then there
+// is nowhere to put the reward.
 void UiManager::reward(TemplateRef UiManager::*which) {
+    if (reward_showing_) return;
     Ref<UiManager> self(this);
+    if (placements_available()) set_reward_showing(true);
     show_placement("video", [self, which] {
         if (!self) return;
+        self->set_reward_showing(false);
         const TemplateRef& tpl = (*self).*which;
         if (!tpl || !self->Pla) return;
         self->world().instantiate(*tpl, self->Pla->transform().position(), glm::quat(1, 0, 0, 0));
     });
+}
+
+void UiManager::set_reward_showing(bool on) {
+    reward_showing_ = on;
+    reward_since_ = world().time.unscaled_time();
+    for (const Ref<Button>& b : rewardButtons)
+        if (b) b->interactable = !on;
+    if (on && !video_end_listener_) {
+        Ref<UiManager> self(this);
+        video_end_listener_ = on_reward_video_end([self] {
+            if (self) self->set_reward_showing(false);
+        });
+    }
 }
 
 void UiManager::OpenYinsi() { set_active(yinsiPanel, true); }
@@ -150,6 +174,7 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .field("coing", &UiManager::coing)
         .field("tentg", &UiManager::tentg)
         .field("chargeg", &UiManager::chargeg)
+        .field("rewardButtons", &UiManager::rewardButtons)
         .method("fightstart", &UiManager::fightstart)
         .method("losegm", &UiManager::losegm)
         .method("btn_retry", &UiManager::btn_retry)
