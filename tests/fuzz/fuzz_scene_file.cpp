@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ff::World world;
             ff::World::Batch batch(world);
             ff::JsonTemplate("Fuzz", *doc, "Resources/Fuzz.json").create(world, nullptr);
-        } catch (const ff::DataError&) {
-        }
+        } catch (const ff::DataError&) {}
     }
     return 0;
 }

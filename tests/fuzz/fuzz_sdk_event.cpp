@@ -56,9 +56,14 @@ struct Game {
     }
 };
 
-constexpr const char* kEvents[] = {"onAdReady", "onAdShow",    "onAdClick",
-                                   "onAdClose", "onAdFailed",  "onAdComplete",
-                                   "NativeInterstitialClose", "onAdClose"};
+constexpr const char* kEvents[] = {"onAdReady",
+                                   "onAdShow",
+                                   "onAdClick",
+                                   "onAdClose",
+                                   "onAdFailed",
+                                   "onAdComplete",
+                                   "NativeInterstitialClose",
+                                   "onAdClose"};
 constexpr const char* kKeys[] = {"", "pat", "nat1", "nat", "video", "", "", ""};
 
 }  // namespace
