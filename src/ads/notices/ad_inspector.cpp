@@ -21,7 +21,8 @@ std::string seconds(double s) {
 std::string describe_rule(const KVXShowAD& r) {
     std::string out = std::string(show_ad_type_name(r.showAdType)) + " slot " + std::to_string(r.param);
     if (!r.isFirst) out += ", skips 1st call";
-    if (r.isInterval) out += ", then 1 in " + std::to_string(r.interval + 1) + (r.stopInterval ? " once" : "");
+    if (r.isInterval)
+        out += ", then 1 in " + std::to_string(r.interval + 1) + (r.stopInterval ? " once" : "");
     if (r.isCD) out += ", cool-down " + std::to_string(r.CDTime) + " s" + (r.stopCDTime ? " once" : "");
     if (r.isDealyTime) out += ", delay " + std::to_string(r.delayTime) + " s";
     if (r.isPause) out += ", pauses";
@@ -33,17 +34,28 @@ std::string describe_rule(const KVXShowAD& r) {
 std::string describe(const AdDecision& d) {
     using K = AdDecision::Kind;
     switch (d.kind) {
-        case K::NoRule: return "no rule answers the key";
-        case K::RulesBroken: return "rule list unusable";
-        case K::FirstCallSkipped: return "first call skipped";
-        case K::IntervalSwallowed: return "swallowed by the interval";
-        case K::Scheduled: return "let through";
-        case K::Refreshed: return "refresh ran out: asked again";
-        case K::RequestLost: return "request without a rule";
-        case K::Paused: return "game paused";
-        case K::CoolDownRefused: return "refused by cool-down";
-        case K::Requested: return std::string("sent ") + show_ad_type_name(d.op);
-        case K::Resumed: return "game resumed";
+        case K::NoRule:
+            return "no rule answers the key";
+        case K::RulesBroken:
+            return "rule list unusable";
+        case K::FirstCallSkipped:
+            return "first call skipped";
+        case K::IntervalSwallowed:
+            return "swallowed by the interval";
+        case K::Scheduled:
+            return "let through";
+        case K::Refreshed:
+            return "refresh ran out: asked again";
+        case K::RequestLost:
+            return "request without a rule";
+        case K::Paused:
+            return "game paused";
+        case K::CoolDownRefused:
+            return "refused by cool-down";
+        case K::Requested:
+            return std::string("sent ") + show_ad_type_name(d.op);
+        case K::Resumed:
+            return "game resumed";
     }
     return {};
 }
@@ -77,7 +89,9 @@ void AdWatch::decided(const AdDecision& d) {
         case K::NoRule:
         case K::RulesBroken:
         case K::FirstCallSkipped:
-        case K::IntervalSwallowed: ++k.calls; break;
+        case K::IntervalSwallowed:
+            ++k.calls;
+            break;
         case K::Scheduled:
             ++k.calls;
             k.due.push_back(world().time.time() + d.value);
@@ -86,7 +100,8 @@ void AdWatch::decided(const AdDecision& d) {
         case K::Requested:
             if (!k.due.empty()) k.due.erase(k.due.begin());  // the oldest delayed request arrived
             break;
-        default: break;
+        default:
+            break;
     }
     if (d.kind != K::Paused) k.last = describe(d);
 }
@@ -106,16 +121,16 @@ ff::InspectorPage ad_inspector_page(ff::World& world) {
     const VantoAdManager& m = *manager;
     AdWatch& watch = world.system<AdWatch>();
     watch.attach();
-    page.lines.push_back("channel " + channel_name(m.channel) + (m.channel == Channel::NONE
-                                                                     ? ": every placement succeeds at once"
-                                                                     : ""));
+    page.lines.push_back("channel " + channel_name(m.channel) +
+                         (m.channel == Channel::NONE ? ": every placement succeeds at once" : ""));
     page.lines.push_back("time scale " + ad_decimal(world.time.time_scale) + ", game time " +
                          seconds(world.time.time()));
     const bool banner_known = m.bannerId >= 0 && m.bannerId < static_cast<int32_t>(m.bannerParam.size());
-    page.lines.push_back(
-        "banner index " + std::to_string(m.bannerId) +
-        (banner_known ? " (" + m.bannerParam[static_cast<size_t>(m.bannerId)].key + ")" : " (no such banner)") +
-        ", wanted " + (m.ShowBannerAble() ? "yes" : "no") + ", re-request timer " + seconds(m.timer));
+    page.lines.push_back("banner index " + std::to_string(m.bannerId) +
+                         (banner_known ? " (" + m.bannerParam[static_cast<size_t>(m.bannerId)].key + ")"
+                                       : " (no such banner)") +
+                         ", wanted " + (m.ShowBannerAble() ? "yes" : "no") + ", re-request timer " +
+                         seconds(m.timer));
 
     // Every key the manager or the watch knows, in name order.
     std::set<std::string> keys;
@@ -125,10 +140,10 @@ ff::InspectorPage ad_inspector_page(ff::World& world) {
     for (const auto& [k, v] : m.refresh_pool()) keys.insert(k);
     for (const auto& [k, v] : watch.keys()) keys.insert(k);
 
-    ff::InspectorTable table{"placement keys",
-                             {"key", "rule", "calls", "interval", "cool-down", "refresh", "delayed",
-                              "completion", "last"},
-                             {}};
+    ff::InspectorTable table{
+        "placement keys",
+        {"key", "rule", "calls", "interval", "cool-down", "refresh", "delayed", "completion", "last"},
+        {}};
     const double now = world.time.time();
     for (const std::string& key : keys) {
         std::vector<std::string> row(9);

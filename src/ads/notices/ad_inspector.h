@@ -25,9 +25,9 @@ namespace ads {
 class AdWatch : public ff::System {
 public:
     struct KeyRecord {
-        int calls = 0;               // ShowAD calls that reached the rules
-        std::vector<double> due;     // game times of delayed requests on their way
-        std::string last;            // the last decision, in words
+        int calls = 0;            // ShowAD calls that reached the rules
+        std::vector<double> due;  // game times of delayed requests on their way
+        std::string last;         // the last decision, in words
     };
     struct SdkEvent {
         double time = 0;  // unscaled seconds

@@ -41,7 +41,8 @@ void KVXBtn::ask(const std::string& placement) const {
 
 void KVXBtn::open_notice(const char* message) {
     if (!world().find("KVXTools")) {
-        if (!warned_) ff::log::warning(game_object().path() + ": KVXBtn: no notice host \"KVXTools\" to open");
+        if (!warned_)
+            ff::log::warning(game_object().path() + ": KVXBtn: no notice host \"KVXTools\" to open");
         warned_ = true;
         return;
     }
@@ -50,10 +51,17 @@ void KVXBtn::open_notice(const char* message) {
 
 void KVXBtn::act() {
     switch (btnType) {
-        case BtnType::AGE: open_notice("ShowAgeAppropriateTips"); return;
-        case BtnType::PRIVACY: open_notice("ShowPrivacyPolicy"); return;
-        case BtnType::AD_CLICK_EVENT: ask(key); return;
-        case BtnType::ACCOMPANYING: return;
+        case BtnType::AGE:
+            open_notice("ShowAgeAppropriateTips");
+            return;
+        case BtnType::PRIVACY:
+            open_notice("ShowPrivacyPolicy");
+            return;
+        case BtnType::AD_CLICK_EVENT:
+            ask(key);
+            return;
+        case BtnType::ACCOMPANYING:
+            return;
     }
 }
 

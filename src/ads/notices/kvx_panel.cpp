@@ -11,15 +11,25 @@
 
 namespace ads {
 
-std::shared_ptr<KVXPanelConfig> KVXPanel::config_for(Channel channel,
-                                                     const std::vector<std::shared_ptr<KVXPanelConfig>>& list) {
+std::shared_ptr<KVXPanelConfig>
+KVXPanel::config_for(Channel channel, const std::vector<std::shared_ptr<KVXPanelConfig>>& list) {
     int index = -1;
     switch (channel) {
-        case Channel::HUAWEI: index = 0; break;
-        case Channel::XIAOMI: index = 1; break;
-        case Channel::VIVO: index = 2; break;
-        case Channel::OPPO: index = 3; break;
-        case Channel::NONE: index = 4; break;  // the game's own notice, when the list has one
+        case Channel::HUAWEI:
+            index = 0;
+            break;
+        case Channel::XIAOMI:
+            index = 1;
+            break;
+        case Channel::VIVO:
+            index = 2;
+            break;
+        case Channel::OPPO:
+            index = 3;
+            break;
+        case Channel::NONE:
+            index = 4;
+            break;  // the game's own notice, when the list has one
     }
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<size_t>(index)];

@@ -33,9 +33,9 @@ namespace ads {
 class KVXPanel : public ff::Behaviour {
 public:
     std::vector<std::shared_ptr<KVXPanelConfig>> configs;  // HUAWEI, XIAOMI, VIVO, OPPO[, NONE]
-    ff::Ref<ff::Text> content;                              // the notice text
-    ff::Ref<ff::Image> panel;                               // the panel's background picture
-    ff::Ref<ff::Image> close;                               // the close button's picture
+    ff::Ref<ff::Text> content;                             // the notice text
+    ff::Ref<ff::Image> panel;                              // the panel's background picture
+    ff::Ref<ff::Image> close;                              // the close button's picture
 
     // Fits the panel (above). Each concrete panel runs it when it is made.
     void Adapt();
@@ -43,8 +43,8 @@ public:
     void ClosePanel();
 
     // The config for `channel` in `list` (above), or nullptr.
-    static std::shared_ptr<KVXPanelConfig> config_for(Channel channel,
-                                                      const std::vector<std::shared_ptr<KVXPanelConfig>>& list);
+    static std::shared_ptr<KVXPanelConfig>
+    config_for(Channel channel, const std::vector<std::shared_ptr<KVXPanelConfig>>& list);
     // The scale that fits a picture of `picture` canvas units into a host of
     // `host` canvas units on a screen of `screen` pixels (1: it stays).
     static float fit_scale(glm::vec2 screen, glm::vec2 host, glm::vec2 picture);

@@ -46,7 +46,8 @@ bool inside_assets(const fs::path& rel) {
 
 std::shared_ptr<KVXPanelConfig> load_config(const std::string& path) {
     const fs::path rel(path);
-    if (!inside_assets(rel)) throw ff::DataError("panel config '" + path + "': expected a path inside the assets folder");
+    if (!inside_assets(rel))
+        throw ff::DataError("panel config '" + path + "': expected a path inside the assets folder");
     const std::string folder = rel.parent_path().filename().string();
     std::shared_ptr<KVXPanelConfig> config;
     if (folder == "PrivacyPolicy") config = std::make_shared<KVXPrivacyPolicyConfig>();
@@ -78,9 +79,7 @@ const std::map<std::string, std::string>& fallbacks() {
 
 }  // namespace
 
-void register_panel_configs() {
-    ff::assets::register_loader<KVXPanelConfig>("panel config", load_config);
-}
+void register_panel_configs() { ff::assets::register_loader<KVXPanelConfig>("panel config", load_config); }
 
 std::map<std::string, std::string> publisher_settings() {
     std::map<std::string, std::string> out;
@@ -99,7 +98,8 @@ std::map<std::string, std::string> publisher_settings() {
     return out;
 }
 
-std::string fill_publisher_details(const std::string& text, const std::map<std::string, std::string>& settings) {
+std::string fill_publisher_details(const std::string& text,
+                                   const std::map<std::string, std::string>& settings) {
     std::string out;
     out.reserve(text.size());
     size_t at = 0;

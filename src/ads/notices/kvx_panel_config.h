@@ -60,7 +60,8 @@ void register_panel_configs();
 std::map<std::string, std::string> publisher_settings();
 // `text` with each "${name}" replaced by its setting; an unknown or empty
 // setting gives its fallback sentence.
-std::string fill_publisher_details(const std::string& text, const std::map<std::string, std::string>& settings);
+std::string fill_publisher_details(const std::string& text,
+                                   const std::map<std::string, std::string>& settings);
 
 }  // namespace ads
 

@@ -31,9 +31,9 @@ namespace ads {
 
 class KVXTestAds : public ff::Behaviour {
 public:
-    ff::Ref<ff::GameObject> nativeBanner;        // carries an image
-    ff::Ref<ff::GameObject> nativeInterstitial;  // its child "Panel" carries the image
-    ff::Ref<ff::GameObject> nativePatch;         // carries an image
+    ff::Ref<ff::GameObject> nativeBanner;          // carries an image
+    ff::Ref<ff::GameObject> nativeInterstitial;    // its child "Panel" carries the image
+    ff::Ref<ff::GameObject> nativePatch;           // carries an image
     std::vector<std::shared_ptr<ff::Sprite>> ads;  // sample advert pictures (the first four are used)
 
     void ShowNativeBanner();

@@ -37,7 +37,8 @@ template <class T> T* make_from_resource(ff::World& world, const char* name) {
 }
 
 void set_controls(KVXTestAds& overlay, bool shown) {
-    if (ff::Transform* controls = overlay.transform().find("Controls")) controls->game_object().set_active(shown);
+    if (ff::Transform* controls = overlay.transform().find("Controls"))
+        controls->game_object().set_active(shown);
 }
 
 bool is_banner(const std::string& format) { return format == "NativeBanner" || format == "Banner"; }
@@ -59,7 +60,8 @@ void show_store_adverts_on_screen(ff::World& world, DesktopStoreSdk& sdk) {
     auto banner_format = std::make_shared<std::string>("NativeBanner");
     sdk.screen.show = [&world, &sdk, banner_format](const std::string& format, int32_t param, float seconds) {
         if (format == "RewardVideo") {
-            if (auto* video = make_from_resource<KVXTestVideo>(world, "KVXTestVideo")) video->play(param, seconds);
+            if (auto* video = make_from_resource<KVXTestVideo>(world, "KVXTestVideo"))
+                video->play(param, seconds);
             return;
         }
         KVXTestAds* overlay = test_overlay(world);
