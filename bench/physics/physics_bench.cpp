@@ -4,7 +4,9 @@
 // move units) and 20 trigger zones.
 //
 //   BM_StepWithProjectiles  one physics step with its events, then the 200 ray
-//                           casts (0.5 m, on the unit layers) of 200 projectiles
+//                           casts (0.5 m, on the unit layers) of 200 flying
+//                           projectiles; counters: trigger and collision
+//                           events, and projectiles that hit a unit, per step
 //   BM_OverlapSpheres       1,000 overlap spheres of radius 8.5 (one pose sync first,
 //                           as the first query of a frame does)
 //   BM_SyncTransforms       that sync alone: 300 colliders taking up their poses
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 using namespace ff;
@@ -109,21 +112,31 @@ void BM_StepWithProjectiles(benchmark::State& state) {
     Battlefield field;
     PhysicsWorld& physics = field.world.system<PhysicsWorld>();
     const LayerMask units = LayerMask::of(kPlayer) | LayerMask::of(kEnemy);
+    // Each projectile flies 0.5 m a step along its aim, casting a ray over that
+    // stretch; one that hits a unit or leaves the field is fired again elsewhere.
     std::vector<glm::vec3> shots(200), aims(200);
-    for (size_t i = 0; i < shots.size(); ++i) {
+    auto fire = [&](size_t i) {
         shots[i] = field.somewhere() + glm::vec3(0, 0.5f, 0);
         aims[i] = glm::normalize(glm::vec3(field.uniform(-1, 1), 0, field.uniform(-1, 1)));
-    }
-    int hits = 0;
+    };
+    for (size_t i = 0; i < shots.size(); ++i) fire(i);
+    const int events_before = field.events;
+    std::int64_t hits = 0, steps = 0;
     for (auto _ : state) {
         field.move_units();
         physics.physics_step(kStep);
-        for (size_t i = 0; i < shots.size(); ++i)
-            hits += physics.raycast(shots[i], aims[i], 0.5f, units).has_value();
+        for (size_t i = 0; i < shots.size(); ++i) {
+            const bool hit = physics.raycast(shots[i], aims[i], 0.5f, units).has_value();
+            hits += hit;
+            shots[i] += aims[i] * 0.5f;
+            if (hit || std::abs(shots[i].x) > kHalfWidth || std::abs(shots[i].z) > kHalfLength) fire(i);
+        }
+        ++steps;
     }
-    benchmark::DoNotOptimize(hits);
-    state.counters["events/step"] = benchmark::Counter(field.events, benchmark::Counter::kAvgIterations);
-    state.counters["hits/step"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+    // Means over the timed steps only: events of the set-up step are left out.
+    const double n = steps > 0 ? static_cast<double>(steps) : 1.0;
+    state.counters["events/step"] = static_cast<double>(field.events - events_before) / n;
+    state.counters["hits/step"] = static_cast<double>(hits) / n;
 }
 BENCHMARK(BM_StepWithProjectiles)->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,20 @@
 
 #include "engine/data/reflection.h"
 #include "game/combat/dotmanager.h"
+#include "game/combat/enemplacectr.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/instantenemplace.h"
+#include "game/economy/coincolid.h"
+#include "game/economy/firsttags.h"
+#include "game/economy/goldbug.h"
+#include "game/economy/goldcoin.h"
+#include "game/economy/griscoin.h"
+#include "game/economy/instantbox.h"
+#include "game/economy/solidlvlup.h"
+#include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
+#include "game/level/grdcolor.h"
+#include "game/level/materailctr.h"
 #include "game/level/mscctr.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
@@ -21,6 +33,18 @@ void register_game_types() {
     register_component<healthctr>("healthctr");
     register_component<cammov>("cammov");
     register_component<dotmanager>("dotmanager");
+    register_component<griscoin>("griscoin");
+    register_component<goldcoin>("goldcoin");
+    register_component<goldbug>("goldbug");
+    register_component<instantbox>("instantbox");
+    register_component<solidlvlup>("solidlvlup");
+    register_component<firsttags>("firsttags");
+    register_component<coincolid>("coincolid");
+    register_component<materailctr>("materailctr");
+    register_component<grdcolor>("grdcolor");
+    register_component<flagctr>("flagctr");
+    register_component<instantenemplace>("instantenemplace");
+    register_component<enemplacectr>("enemplacectr");
 }
 
 }  // namespace game

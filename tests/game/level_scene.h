@@ -108,11 +108,14 @@ public:
         src.loop = true;
         src.play_on_awake = false;
         music.add_component<mscctr>().a = {AudioClip::silence(30.0f), AudioClip::silence(40.0f)};
+        if (add_to_level) add_to_level(w, ui);
     }
 
     int loads = 0;
     // Adds components to the commander (movement tests).
     std::function<void(World&, GameObject&)> add_to_commander;
+    // Adds the rest of a level (base, fronts, flags) once the controller exists.
+    std::function<void(World&, UiManager&)> add_to_level;
 
 private:
     int contents_;
@@ -122,9 +125,11 @@ private:
 class LevelWorld {
 public:
     explicit LevelWorld(int contents = 5, int level = 0,
-                        std::function<void(World&, GameObject&)> add_to_commander = {})
+                        std::function<void(World&, GameObject&)> add_to_commander = {},
+                        std::function<void(World&, UiManager&)> add_to_level = {})
         : scene(std::make_shared<LevelScene>(contents)) {
         scene->add_to_commander = std::move(add_to_commander);
+        scene->add_to_level = std::move(add_to_level);
         open_prefs_in_memory();
         if (level != 0) {
             prefs().set_int("firsttime", 0);

@@ -3,24 +3,12 @@
 // data (Ad/Init/<store>) and placement rules (Ad/Req/<store>) from the ad data
 // root and lists what would go wrong on a phone.
 
-#include "ads/service/channel.h"
+#include "ads/service/ad_store.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace ads {
-
-// One store's folders.
-struct AdStore {
-    Channel channel;
-    const char* folder;       // "OPPO", "VIVO", "XM", "HW"
-    const char* init_folder;  // "Ad/Init/OPPO"
-    const char* req_folder;   // "Ad/Req/OPPO"
-};
-const std::array<AdStore, 4>& ad_stores();
-// The store of a channel or folder name ("OPPO", "XIAOMI", "XM", ...), or nullptr.
-const AdStore* ad_store_named(const std::string& name);
 
 struct AdStoreReport {
     int slots = 0;                      // slot records found (usable or not)

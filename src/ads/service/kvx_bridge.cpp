@@ -109,6 +109,8 @@ void KVXBridge::onAdClose(const std::string& json) {
         NativeBannerCloseCallBack.raise(info->param);
     } else if (info->type == "61") {
         NativeInterstitialCloseCallBack.raise(info->param);
+    } else if (info->type == "40") {
+        RewardVideoEndCallBack.raise(info->param);
     }
 }
 
@@ -116,8 +118,10 @@ void KVXBridge::onAdFailed(const std::string& json) {
     heard("onAdFailed", json);
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
-    if (info->type == "40") ShowToast("广告加载失败");
-    else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
+    if (info->type == "40") {
+        ShowToast("广告加载失败");
+        RewardVideoEndCallBack.raise(info->param);
+    } else if (info->type == "61") NativeInterstitialCloseCallBack.raise(info->param);
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {

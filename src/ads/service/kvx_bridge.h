@@ -50,6 +50,7 @@ public:
     KVXEvent NativeBannerCloseCallBack;        // a native banner closed
     KVXEvent NativeInterstitialCloseCallBack;  // a native interstitial closed or failed
     KVXEvent NativePatchCloseCallBack;         // a native patch closed
+    KVXEvent RewardVideoEndCallBack;           // a reward video closed or failed: the game is back
 
     // ===== Java calls (method name in quotes) ===============================
     void InitBanner(const std::string& adId, const std::string& openId, int32_t param,

@@ -1,6 +1,7 @@
 #include "ads/service/vanto_ad_manager.h"
 
 #include "ads/service/ad_records.h"
+#include "ads/service/ad_store.h"
 #include "ads/service/kvx_bridge.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -13,8 +14,9 @@
 
 namespace ads {
 
-// Index: statics and helpers · creation · entry point · call-time rules ·
-// request-time rules · SDK events · slots · frame step · banners.
+// Index: statics and helpers · creation · entry point · slots · frame step ·
+// banners. The call-time and request-time rules and the SDK event handlers
+// are in vanto_ad_rules.cpp.
 
 // ===== Statics and helpers ===================================================
 
@@ -26,15 +28,6 @@ namespace {
 AdOverrides& overrides() {
     static AdOverrides o;
     return o;
-}
-
-// A slot number from the decimal text of an SDK event; nullopt for anything else.
-std::optional<int32_t> slot_number(const std::string& text) {
-    int32_t n = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return n;
 }
 
 // Loads a store's slot records and initialises each slot in list order.
@@ -57,6 +50,33 @@ void load_rules(VantoAdManager::RuleList& list, const char* folder) {
     AdRecords<KVXShowAD> loaded = load_ad_records<KVXShowAD>(folder);
     for (const AdRecordProblem& p : loaded.problems) ff::log::error("placement rule " + p.line());
     list = std::move(loaded.records);
+}
+
+// The manager's lists of each store: its placement rules and its slot
+// records (the folders come from the store table, ad_stores()).
+template <class R, std::vector<std::shared_ptr<const R>> VantoAdManager::*Slots>
+void init_store_slots(VantoAdManager& m, const char* folder) {
+    init_slots(m, m.*Slots, folder);
+}
+
+struct StoreLists {
+    Channel channel;
+    VantoAdManager::RuleList VantoAdManager::*rules;
+    void (*init_slots)(VantoAdManager&, const char* folder);
+};
+
+constexpr StoreLists kStoreLists[] = {
+    {Channel::OPPO, &VantoAdManager::oppoShowAd, &init_store_slots<OPPOData, &VantoAdManager::oppoAdParams>},
+    {Channel::VIVO, &VantoAdManager::vivoShowAd, &init_store_slots<VIVOData, &VantoAdManager::vivoAdParams>},
+    {Channel::XIAOMI, &VantoAdManager::xmShowAd, &init_store_slots<XMData, &VantoAdManager::xmAdParams>},
+    {Channel::HUAWEI, &VantoAdManager::hwShowAd, &init_store_slots<HWData, &VantoAdManager::hwAdParams>},
+};
+
+// The lists and folders of `channel`'s store; nullptr for NONE and any other value.
+const StoreLists* store_lists(Channel channel) {
+    for (const StoreLists& l : kStoreLists)
+        if (l.channel == channel) return &l;
+    return nullptr;
 }
 
 }  // namespace
@@ -146,24 +166,12 @@ void VantoAdManager::fields(ff::FieldList<VantoAdManager>& f) {
 // ===== Entry point ===========================================================
 
 void VantoAdManager::ShowAD(const std::string& key, Action callBack) {
-    switch (channel) {
-        case Channel::NONE:
-            if (callBack) callBack();
-            ShowLog("广告调用 : → " + key);
-            return;
-        case Channel::OPPO:
-            ShowAdData(key, &oppoShowAd, std::move(callBack));
-            return;
-        case Channel::VIVO:
-            ShowAdData(key, &vivoShowAd, std::move(callBack));
-            return;
-        case Channel::XIAOMI:
-            ShowAdData(key, &xmShowAd, std::move(callBack));
-            return;
-        case Channel::HUAWEI:
-            ShowAdData(key, &hwShowAd, std::move(callBack));
-            return;
+    if (channel == Channel::NONE) {
+        if (callBack) callBack();
+        ShowLog("广告调用 : → " + key);
+        return;
     }
+    if (const RuleList* rules = channel_rules()) ShowAdData(key, rules, std::move(callBack));
     // any other value: nothing at all
 }
 
@@ -172,290 +180,22 @@ void VantoAdManager::ShowLog(const std::string& msg) const {
 }
 
 const VantoAdManager::RuleList* VantoAdManager::channel_rules() const {
-    switch (channel) {
-        case Channel::OPPO:
-            return &oppoShowAd;
-        case Channel::VIVO:
-            return &vivoShowAd;
-        case Channel::XIAOMI:
-            return &xmShowAd;
-        case Channel::HUAWEI:
-            return &hwShowAd;
-        case Channel::NONE:
-            break;
-    }
-    return nullptr;
-}
-
-// ===== Call-time rules =======================================================
-
-void VantoAdManager::ShowAdData(const std::string& key, const RuleList* showAdParam, Action callBack) {
-    std::shared_ptr<KVXShowAD> rule;
-    if (auto it = adParamPool.find(key); it != adParamPool.end()) {
-        rule = it->second;
-    } else {
-        try {
-            rule = SearchAdParam(key, showAdParam);
-            if (rule) {
-                rule->key = key;
-                adParamPool[key] = rule;
-            } else {
-                ShowLog("error!!!!! 未找到对应key的广告");
-                decide(AdDecision::Kind::NoRule, key);
-            }
-        } catch (const RuleSearchError&) {
-            ShowLog("error!!!!! 广告请求丢失");
-            decide(AdDecision::Kind::RulesBroken, key);
-        }
-    }
-    if (!rule) return;  // the action is dropped; the next call searches again
-
-    const bool refreshing = std::any_of(adRefreshPool.begin(), adRefreshPool.end(),
-                                        [&](const auto& e) { return e.first == key; });
-    if (rule->isRefresh && !refreshing)
-        adRefreshPool.emplace_back(key, static_cast<float>(rule->refreshTime));
-
-    if (rule->isFirst) {
-        if (!rule->isInterval) {
-            schedule(rule, std::move(callBack));
-            return;
-        }
-        if (auto it = intervalPool.find(key); it != intervalPool.end()) {
-            if (it->second != 0) {
-                ShowLog("存在间隔 , 间隔次数 - 1");
-                it->second -= 1;
-                decide(AdDecision::Kind::IntervalSwallowed, key, static_cast<float>(it->second));
-                return;
-            }
-            ShowLog("无间隔 , 间隔次数 - 1");
-            if (rule->stopInterval) rule->isInterval = false;
-        }
-        schedule(rule, std::move(callBack));
-        intervalPool[key] = rule->interval;
-        return;
-    }
-
-    // isFirst off: the key's first call in the run shows nothing.
-    ShowLog("首次不弹出 , 下次调用弹出");
-    rule->isFirst = true;
-    if (rule->isInterval) {
-        ShowLog("存在间隔 , 间隔次数 - 1");
-        if (!intervalPool.contains(key)) intervalPool[key] = rule->interval - 1;
-    }
-    if (rule->isCD) {
-        ShowLog("存在时间间隔 ，开启计时");
-        CDTimePool[rule->key] = static_cast<float>(rule->CDTime);
-    }
-    decide(AdDecision::Kind::FirstCallSkipped, key);
-}
-
-std::shared_ptr<KVXShowAD> VantoAdManager::SearchAdParam(const std::string& key,
-                                                         const RuleList* showAdParam) {
-    if (!showAdParam) throw RuleSearchError("no rule list");
-    for (const auto& r : *showAdParam) {
-        if (!r) throw RuleSearchError("an unusable rule record comes before the key's rule");
-        if (r->key == key) return std::make_shared<KVXShowAD>(*r);
-    }
-    return nullptr;
-}
-
-void VantoAdManager::schedule(const std::shared_ptr<KVXShowAD>& rule, Action callBack) {
-    const float delay = rule->isDealyTime ? static_cast<float>(rule->delayTime) : 0.0f;
-    decide(AdDecision::Kind::Scheduled, rule->key, delay, rule->showAdType, rule->param);
-    start_routine(DelayTimeAd(delay, rule, std::move(callBack)));
-}
-
-ff::Routine VantoAdManager::DelayTimeAd(float time, std::shared_ptr<KVXShowAD> showAdData, Action callBack) {
-    co_await ff::wait_seconds(time);
-    RequestAd(showAdData.get(), showAdData ? showAdData->param : 0, std::move(callBack));
-}
-
-// ===== Request-time rules ====================================================
-
-void VantoAdManager::RequestAd(KVXShowAD* adShow, int32_t param, Action callBack) {
-    if (!adShow) {
-        ShowLog("error !!!!!! 广告请求丢失");
-        decide(AdDecision::Kind::RequestLost, {});
-        return;
-    }
-    KVXShowAD& rule = *adShow;
-
-    // Pause. While another paused request waits for its interstitial the
-    // time scale is already 0: remember the value from before that pause.
-    const bool pause_was_pending = !nativeInterstitialClosePauseDict.empty();
-    const bool slot_was_pending = nativeInterstitialClosePauseDict.contains(param);
-    if (rule.isPause) {
-        const float before = pause_was_pending ? nativeInterstitialClosePauseDict.begin()->second.timeScale
-                                               : world().time.time_scale;
-        world().time.time_scale = 0;
-        ShowLog("游戏暂停");
-        decide(AdDecision::Kind::Paused, rule.key, before);
-        nativeInterstitialClosePauseDict[param] = TimeScaleRestore{ff::Ref<VantoAdManager>(this), before};
-    }
-
-    const bool shown = cooled_down(rule);
-    if (shown) {
-        if (rule.isRemoveKey)
-            std::erase_if(adRefreshPool, [&](const auto& e) { return e.first == rule.removeKey; });
-        dispatch(rule, param, callBack);
-    }
-
-    // Only a native interstitial that the Java side will close ends a pause
-    // later; any other outcome ends it now, so the game never stays frozen.
-    const KVXBridge* bridge = KVXBridge::instance.get();
-    const bool waits_for_close =
-        shown && rule.showAdType == ShowAdType::showNativeInterstitialAd && bridge && bridge->ao;
-    if (rule.isPause && !waits_for_close) end_pause_early(param, pause_was_pending, slot_was_pending);
-}
-
-bool VantoAdManager::cooled_down(KVXShowAD& rule) {
-    if (!rule.isCD) return true;
-    const auto it = CDTimePool.find(rule.key);
-    if (it != CDTimePool.end() && it->second > 0) {
-        ShowLog("存在间隔剩余间隔" + ad_decimal(it->second) + "秒");
-        decide(AdDecision::Kind::CoolDownRefused, rule.key, it->second);
-        return false;
-    }
-    ShowLog("无间隔 ，弹出 ，开始计时");
-    const bool had_entry = it != CDTimePool.end();
-    CDTimePool[rule.key] = static_cast<float>(rule.CDTime);
-    if (had_entry && rule.stopCDTime) rule.isCD = false;
-    return true;
-}
-
-// A paused request that leaves no interstitial to wait for. When it made the
-// pause, the game runs again now; when an earlier paused request still waits
-// for its interstitial, that one's close ends the pause (this request's own
-// entry, if it added one, goes).
-void VantoAdManager::end_pause_early(int32_t param, bool pause_was_pending, bool slot_was_pending) {
-    auto it = nativeInterstitialClosePauseDict.find(param);
-    if (it == nativeInterstitialClosePauseDict.end()) return;
-    if (!pause_was_pending) {
-        const TimeScaleRestore restore = it->second;
-        nativeInterstitialClosePauseDict.erase(it);
-        restore();
-    } else if (!slot_was_pending) {
-        nativeInterstitialClosePauseDict.erase(it);
-    }
-}
-
-void VantoAdManager::dispatch(KVXShowAD& rule, int32_t param, Action callBack) {
-    decide(AdDecision::Kind::Requested, rule.key, 0, rule.showAdType, param);
-    KVXBridge* b = KVXBridge::instance.get();
-    switch (rule.showAdType) {
-        case ShowAdType::showBanner:
-            if (b) b->ShowBanner(param);
-            break;
-        case ShowAdType::closeBanner:
-            if (b) b->CloseBanner(param);
-            break;
-        case ShowAdType::showNativeBanner:
-            if (b) b->ShowNativeBanner(param);
-            break;
-        case ShowAdType::closeNativeBanner:
-            if (b) b->CloseNativeBanner(param);
-            break;
-        case ShowAdType::showInterstitialAd:
-            if (b) b->ShowInterstitialAd(param);
-            break;
-        case ShowAdType::showRewardVideo:
-            ShowRewardVideo(param, std::move(callBack));
-            break;
-        case ShowAdType::showNativeInterstitialAd:
-            nativeInterstitialCloseDict[param] = std::move(callBack);
-            if (b) b->ShowNativeInterstitialAd(param);
-            break;
-        case ShowAdType::showSplashAd:
-            break;
-        case ShowAdType::showNativePatch:
-            if (b) b->ShowNativePatch(param);
-            break;
-        case ShowAdType::closeNativePatch:
-            if (b) b->CloseNativePatch(param);
-            break;
-    }
-}
-
-void VantoAdManager::ShowRewardVideo(int32_t param, Action callBack) {
-    if (KVXBridge* b = KVXBridge::instance.get()) b->ShowRewardVideo(param);
-    rewardCompleteDict[param] = std::move(callBack);
-}
-
-// ===== SDK events ============================================================
-
-void VantoAdManager::RewardVideo(const std::string& param) {
-    const auto n = slot_number(param);
-    if (!n) return;
-    const auto it = rewardCompleteDict.find(*n);
-    if (it == rewardCompleteDict.end()) return;
-    const Action action = std::move(it->second);
-    rewardCompleteDict.erase(it);  // first: a second event for the slot pays nothing
-    if (action) action();
-}
-
-void VantoAdManager::NativeInterstitialClose(const std::string& param) {
-    const auto n = slot_number(param);
-    if (!n) return;
-    Action action;
-    if (auto it = nativeInterstitialCloseDict.find(*n);
-        it != nativeInterstitialCloseDict.end() && it->second) {
-        action = std::move(it->second);
-        nativeInterstitialCloseDict.erase(it);
-    }
-    std::optional<TimeScaleRestore> restore;
-    if (auto it = nativeInterstitialClosePauseDict.find(*n); it != nativeInterstitialClosePauseDict.end()) {
-        restore = it->second;
-        nativeInterstitialClosePauseDict.erase(it);
-    }
-    // The game's action runs while still paused; the pause ends right after,
-    // also when the action throws.
-    try {
-        if (action) action();
-    } catch (...) {
-        if (restore) (*restore)();
-        throw;
-    }
-    if (restore) (*restore)();
+    const StoreLists* lists = store_lists(channel);
+    return lists ? &(this->*(lists->rules)) : nullptr;
 }
 
 // ===== Slots =================================================================
 
 void VantoAdManager::InitAdParam() {
-    switch (channel) {
-        case Channel::OPPO:
-            init_slots(*this, oppoAdParams, "Ad/Init/OPPO");
-            break;
-        case Channel::VIVO:
-            init_slots(*this, vivoAdParams, "Ad/Init/VIVO");
-            break;
-        case Channel::XIAOMI:
-            init_slots(*this, xmAdParams, "Ad/Init/XM");
-            break;
-        case Channel::HUAWEI:
-            init_slots(*this, hwAdParams, "Ad/Init/HW");
-            break;
-        case Channel::NONE:
-            break;
-    }
+    const StoreLists* lists = store_lists(channel);
+    const AdStore* store = ad_store_of(channel);
+    if (lists && store) lists->init_slots(*this, store->init_folder);
 }
 
 void VantoAdManager::InitReqParam() {
-    switch (channel) {
-        case Channel::OPPO:
-            load_rules(oppoShowAd, "Ad/Req/OPPO");
-            break;
-        case Channel::VIVO:
-            load_rules(vivoShowAd, "Ad/Req/VIVO");
-            break;
-        case Channel::XIAOMI:
-            load_rules(xmShowAd, "Ad/Req/XM");
-            break;
-        case Channel::HUAWEI:
-            load_rules(hwShowAd, "Ad/Req/HW");
-            break;
-        case Channel::NONE:
-            break;
-    }
+    const StoreLists* lists = store_lists(channel);
+    const AdStore* store = ad_store_of(channel);
+    if (lists && store) load_rules(this->*(lists->rules), store->req_folder);
 }
 
 void VantoAdManager::InitAd(InitAdType adType, const std::string& adId, const std::string& openId,

@@ -2,9 +2,12 @@
 
 #include "engine/anim/animator.h"
 #include "engine/data/asset_root.h"
+#include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
 
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace ff {
@@ -13,13 +16,14 @@ namespace {
 json read_asset_json(const std::string& path) {
     std::filesystem::path file = asset_root() / path;
     if (file.extension() != ".json") file += ".json";
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(file.string() + " is not valid JSON: " + e.what());
-    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string why;
+    std::optional<json> doc = parse_json(text.str(), why);
+    if (!doc) throw std::runtime_error(file.string() + " is " + why);
+    return std::move(*doc);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace ff::log {
 namespace {
@@ -16,11 +17,33 @@ Sink& current() {
     return sink;
 }
 
+// The first `max` bytes of `text`, moved back to the start of a UTF-8 character.
+std::size_t cut_point(std::string_view text, std::size_t max) {
+    std::size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 void emit(Level level, std::string_view line) {
-    if (current()) current()(level, line);
+    if (!current()) return;
+    if (line.size() <= kMaxLine && line.find_first_of("\r\n") == std::string_view::npos) {
+        current()(level, line);
+        return;
+    }
+    std::string one = excerpt(line, kMaxLine);
+    for (char& c : one)
+        if (c == '\n' || c == '\r') c = ' ';
+    current()(level, one);
 }
 
 }  // namespace
+
+std::string excerpt(std::string_view value, std::size_t max) {
+    if (value.size() <= max) return std::string(value);
+    std::string out(value.substr(0, cut_point(value, max)));
+    out += "... (" + std::to_string(value.size()) + " bytes)";
+    return out;
+}
 
 void info(std::string_view line) { emit(Level::Info, line); }
 void warning(std::string_view line) { emit(Level::Warning, line); }

@@ -5,6 +5,7 @@
 // dropped; `--log` sends every line to standard output; tests capture lines in
 // memory with `log::Memory`. Main thread only.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,18 @@ enum class Level { Info, Warning, Error };
 
 using Sink = std::function<void(Level, std::string_view)>;
 
+// Lines are one line each: a line break inside a message becomes a space, and
+// a message longer than kMaxLine bytes is cut, saying its full length.
+constexpr std::size_t kMaxLine = 4096;
+
 void info(std::string_view line);
 void warning(std::string_view line);
 void error(std::string_view line);
+
+// An outside value (SDK text, a button name, a stored key) as it goes into a
+// line: unchanged up to `max` bytes, else its first bytes (never half a UTF-8
+// character) followed by "... (N bytes)".
+std::string excerpt(std::string_view value, std::size_t max = 200);
 
 // Replaces the sink; returns the previous one. An empty sink drops everything.
 Sink set_sink(Sink sink);

@@ -19,8 +19,6 @@ World::World() = default;
 
 World::~World() {
     // Free everything without lifecycle callbacks that could reach a half-dead world.
-    for (auto& r : routines_)
-        if (r.handle) r.handle.destroy();
     routines_.clear();
     behaviours_.clear();
     objects_.clear();
@@ -41,19 +39,23 @@ void World::step(float real_dt) {
     time.time_ += time.delta_time_;
     time.unscaled_time_ += unscaled;
 
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->input_step();
+    {
+        // Steps 1 to 6 walk the world's lists: nothing may free objects under them.
+        const Walk walk(*this);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->input_step();
 
-    if (time.fixed_delta_time > 0) {
-        time.fixed_accumulator_ += time.delta_time_;
-        while (time.fixed_accumulator_ + kTimeEpsilon >= time.fixed_delta_time) {
-            time.fixed_accumulator_ -= time.fixed_delta_time;
-            fixed_step();
+        if (time.fixed_delta_time > 0) {
+            time.fixed_accumulator_ += time.delta_time_;
+            while (time.fixed_accumulator_ + kTimeEpsilon >= time.fixed_delta_time) {
+                time.fixed_accumulator_ -= time.fixed_delta_time;
+                fixed_step();
+            }
         }
+        frame_step();
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->navigation_step(time.delta_time_);
+        routines_.step();
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animation_step(time.delta_time_);
     }
-    frame_step();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->navigation_step(time.delta_time_);
-    routine_step();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animation_step(time.delta_time_);
     end_of_frame();
     if (render_enabled)
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render_step();
@@ -153,6 +155,7 @@ void World::end_batch() {
     std::vector<Component*> waking(wake_queue_.begin() + static_cast<std::ptrdiff_t>(start),
                                    wake_queue_.end());
     wake_queue_.resize(start);
+    const Walk walk(*this);
     for (Component* c : waking) {
         if (c->destroyed_ || c->awoken_ || !c->owner_->active_in_hierarchy()) continue;
         c->awoken_ = true;
@@ -163,7 +166,24 @@ void World::end_batch() {
             make_live(*c);
 }
 
+void World::refuse_while_walking(const char* call, const char* instead) const {
+    if (walking_ > 0)
+        throw std::logic_error(std::string(call) + ": refused while the world walks its behaviours; use " +
+                               instead);
+}
+
 void World::discard(GameObject& go) {
+    if (walking_ > 0) {
+        // A tree made in the open batch has no woken component and nothing walks it yet.
+        const std::function<bool(const GameObject&)> woken = [&](const GameObject& g) {
+            for (const auto& c : g.components())
+                if (c->awoken_) return true;
+            for (const Transform* child : g.transform().children())
+                if (woken(child->game_object())) return true;
+            return false;
+        };
+        if (woken(go)) refuse_while_walking("discard", "destroy, which frees it at the end of the frame");
+    }
     destroy_tree(go);
     sweep();
 }
@@ -203,31 +223,16 @@ void World::make_unlive(Component& c) {
 
 GameObject& World::instantiate(const Template& tpl, glm::vec3 position, glm::quat rotation,
                                Transform* parent) {
-    begin_batch();
-    GameObject* go = nullptr;
-    try {
-        go = &tpl.create(*this, parent);
-    } catch (...) {
-        end_batch();
-        throw;
-    }
-    go->transform().set_position(position);
-    go->transform().set_rotation(rotation);
-    end_batch();
-    return *go;
+    const Batch batch(*this);
+    GameObject& go = tpl.create(*this, parent);
+    go.transform().set_position(position);
+    go.transform().set_rotation(rotation);
+    return go;
 }
 
 GameObject& World::instantiate(const Template& tpl, Transform* parent) {
-    begin_batch();
-    GameObject* go = nullptr;
-    try {
-        go = &tpl.create(*this, parent);
-    } catch (...) {
-        end_batch();
-        throw;
-    }
-    end_batch();
-    return *go;
+    const Batch batch(*this);
+    return tpl.create(*this, parent);
 }
 
 void World::set_copier(Copier c) { copier() = std::move(c); }
@@ -259,147 +264,18 @@ void World::dont_destroy_on_load(GameObject& go) {
     root->persistent_ = true;
 }
 
-// ===== Finding =============================================================
-
-GameObject* World::find(std::string_view name) const {
-    if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
-        const std::string_view head = name.substr(0, slash);
-        for (GameObject* r : roots_)
-            if (r->active_in_hierarchy() && r->name() == head)
-                if (Transform* t = r->transform().find(name.substr(slash + 1));
-                    t && t->game_object().active_in_hierarchy())
-                    return &t->game_object();
-        return nullptr;
-    }
-    for (GameObject* go : objects_)
-        if (go->active_in_hierarchy() && !go->dying_ && go->name() == name) return go;
-    return nullptr;
-}
-
-std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    for (GameObject* go : objects_)
-        if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) out.push_back(go);
-    return out;
-}
-
-GameObject* World::find_with_tag(std::string_view tag) const {
-    for (GameObject* go : objects_)
-        if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) return go;
-    return nullptr;
-}
-
-// ===== Messages ============================================================
-
-bool World::send_message(std::string_view object_name, std::string_view method, const std::string& arg) {
-    GameObject* go = find(object_name);
-    if (!go) {
-        log::warning("message " + std::string(method) + ": no active object named '" +
-                     std::string(object_name) + "'");
-        return false;
-    }
-    return send_message(*go, method, arg);
-}
-
-bool World::send_message(GameObject& go, std::string_view method, const std::string& arg) {
-    bool answered = false;
-    for (size_t i = 0; i < go.components().size(); ++i) {
-        Component* c = go.components()[i].get();
-        const ComponentType* t = c->type();
-        const ComponentType::Method* m = t ? t->method(method) : nullptr;
-        if (!m || c->destroyed_) continue;
-        answered = true;
-        invoke(*c, t->name.c_str(), [&] { (*m)(*c, arg); });
-    }
-    if (!answered)
-        log::warning("message " + std::string(method) + ": nothing on " + go.path() + " answers it");
-    return answered;
-}
-
 // ===== Exceptions ==========================================================
 
 void World::report_exception(Component& c, const char* what, const char* message) {
-    const std::pair<uint32_t, const char*> key{c.handle_index(), what};
-    if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
-    reported_.push_back(key);
+    const Ref<Object> who(c);
+    for (const auto& [seen, callback] : reported_)
+        if (seen == who && callback == what) return;
+    reported_.emplace_back(who, what);
     log::error("exception in " + c.describe() + " " + what + ": " + message);
 }
 
-// ===== Timed routines ======================================================
-
-RoutineId World::start_routine(Behaviour& owner, Routine routine) {
-    Routine::Handle h = routine.release();
-    if (!h) return 0;
-    const RoutineId id = next_routine_id_++;
-    routines_.push_back({Ref<Behaviour>(owner), h, id, 0, 0});
-    if (!owner.game_object().active_in_hierarchy()) {
-        log::warning("start_routine: " + owner.describe() + " is inactive; the routine does not run");
-        routines_.back().handle.destroy();
-        routines_.pop_back();
-        return 0;
-    }
-    run_routine(routines_.size() - 1);
-    return id;
-}
-
-// Resumes routine `index` once. The vector may grow while it runs.
-void World::run_routine(size_t index) {
-    Routine::Handle h = routines_[index].handle;
-    const RoutineId id = routines_[index].id;
-    running_routine_ = id;
-    h.resume();
-    running_routine_ = 0;
-    RunningRoutine& r = routines_[index];
-    if (h.promise().error) {
-        try {
-            std::rethrow_exception(h.promise().error);
-        } catch (const std::exception& e) {
-            if (Behaviour* b = r.owner.get()) report_exception(*b, "routine", e.what());
-        } catch (...) {
-            if (Behaviour* b = r.owner.get()) report_exception(*b, "routine", "unknown exception");
-        }
-        r.stopped = true;
-    }
-    if (h.done() || r.stopped) {
-        h.destroy();
-        r.handle = {};
-        return;
-    }
-    r.wake_at = time.time_ + h.promise().wait;
-    r.waited_in_frame = time.frame_count_;
-}
-
-void World::stop_routine(RoutineId id) {
-    for (RunningRoutine& r : routines_)
-        if (r.id == id && r.handle) {
-            if (id == running_routine_) {
-                r.stopped = true;  // freed when it next suspends
-            } else {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        }
-}
-
-void World::stop_routines_of(const Behaviour& b) {
-    for (RunningRoutine& r : routines_)
-        if (r.handle && r.owner.get() == &b) stop_routine(r.id);
-}
-
-void World::routine_step() {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RunningRoutine& r = routines_[i];
-        if (!r.handle) continue;
-        Behaviour* owner = r.owner.get();
-        if (!owner || owner->destroyed_ || !owner->game_object().active_in_hierarchy()) {
-            r.handle.destroy();
-            r.handle = {};
-            continue;
-        }
-        if (r.waited_in_frame < time.frame_count_ && time.time_ + kTimeEpsilon >= r.wake_at) run_routine(i);
-    }
-    std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+void World::prune_reported() {
+    std::erase_if(reported_, [](const auto& entry) { return !entry.first; });
 }
 
 // ===== End of frame ========================================================
@@ -444,6 +320,7 @@ void World::remove_component(Component& c) {
     std::erase(wake_queue_, &c);
     auto& list = c.owner_->components_;
     list.erase(std::find_if(list.begin(), list.end(), [&c](auto& p) { return p.get() == &c; }));
+    prune_reported();
 }
 
 // Runs the lifecycle ends of a tree (parents before children) and detaches
@@ -495,6 +372,7 @@ void World::sweep() {
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(owned_, [](const std::unique_ptr<GameObject>& go) { return go->dying_; });
+    prune_reported();
 }
 
 // ===== Scenes ==============================================================
@@ -516,20 +394,17 @@ void World::unload_scene() {
 }
 
 void World::load_scene_now(int build_index) {
+    refuse_while_walking("load_scene_now", "load_scene, which loads at the end of the frame");
     if (!scenes_) throw std::logic_error("no scene source is set");
     if (build_index < 0 || build_index >= scenes_->count())
         throw std::out_of_range("no scene with build index " + std::to_string(build_index));
     unload_scene();
-    begin_batch();
-    try {
+    {
+        const Batch batch(*this);  // the scene's objects wake when it closes, after the name is set
         scenes_->load(*this, build_index);
-    } catch (...) {
-        end_batch();
-        throw;
+        scene_index_ = build_index;
+        scene_name_ = scenes_->name(build_index);
     }
-    scene_index_ = build_index;
-    scene_name_ = scenes_->name(build_index);
-    end_batch();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->scene_loaded();
     std::erase_if(scene_listeners_, [](auto& l) { return !l.first; });
     const auto listeners = scene_listeners_;

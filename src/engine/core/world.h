@@ -21,6 +21,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
+#include "engine/core/routine_scheduler.h"
 #include "engine/core/system.h"
 #include "engine/core/template.h"
 #include "engine/core/time.h"
@@ -86,10 +87,25 @@ public:
     // Creation batch: while one is open, new components wait; closing the
     // outermost batch wakes and enables them in creation order. Scene loads
     // and instantiate use it so that a whole file exists before any awake.
+    // A Batch opens one for its scope and closes it however the scope ends:
+    //
+    //   { World::Batch batch(world); ...create objects... }   // they wake here
+    class Batch {
+    public:
+        explicit Batch(World& world) : world_(world) { world_.begin_batch(); }
+        ~Batch() { world_.end_batch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        World& world_;
+    };
     void begin_batch();
     void end_batch();
     // Frees, at once and without callbacks, a tree made in the open batch
-    // whose components have not woken (a file that failed half-way).
+    // whose components have not woken (a file that failed half-way). While
+    // the world walks its behaviours a tree with woken components is refused
+    // (std::logic_error): destroy it instead.
     void discard(GameObject& object);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
@@ -117,7 +133,12 @@ public:
     // Loads a scene at the end of this frame (the last request wins).
     void load_scene(int build_index);
     // Loads now: for start-up and tests. Throws what the scene source throws.
+    // Refused (std::logic_error) while the world walks its behaviours (from a
+    // step, a routine, an awake or a message): those use load_scene.
     void load_scene_now(int build_index);
+    // True while the world walks its behaviours: during step() up to the end
+    // of the frame, while components wake, and while a message is delivered.
+    bool walking() const { return walking_ > 0; }
     int scene_index() const { return scene_index_; }
     const std::string& scene_name() const { return scene_name_; }
     // Called after each scene load with the scene's name and build index
@@ -135,7 +156,8 @@ public:
 
     // ===== Callbacks =======================================================
     // Runs `fn` as callback `what` of behaviour `b`: an exception is caught
-    // and logged once per behaviour and callback with the object's path.
+    // and logged once per behaviour and callback with the object's path (a
+    // later behaviour in the same slot is a new one).
     template <class F> void invoke(Component& b, const char* what, F&& fn);
 
     // Number of live behaviours (for tests and the inspector).
@@ -146,14 +168,15 @@ private:
     friend class Component;
     friend class Behaviour;
     friend class Transform;
+    friend class RoutineScheduler;
 
-    struct RunningRoutine {
-        Ref<Behaviour> owner;
-        Routine::Handle handle;
-        RoutineId id;
-        double wake_at;
-        int64_t waited_in_frame;
-        bool stopped = false;
+    // Marks a walk over the world's lists for its scope (nests).
+    struct Walk {
+        explicit Walk(World& w) : world(w) { ++world.walking_; }
+        ~Walk() { --world.walking_; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+        World& world;
     };
 
     // Lifecycle plumbing used by GameObject and Component.
@@ -163,16 +186,18 @@ private:
     void make_unlive(Component& c);
     void report_exception(Component& c, const char* what, const char* message);
 
-    RoutineId start_routine(Behaviour& owner, Routine routine);
-    void stop_routine(RoutineId id);
-    void stop_routines_of(const Behaviour& b);
-    void run_routine(size_t index);
+    RoutineId start_routine(Behaviour& owner, Routine routine) {
+        return routines_.start(owner, std::move(routine));
+    }
+    void stop_routine(RoutineId id) { routines_.stop(id); }
+    void stop_routines_of(const Behaviour& b) { routines_.stop_all_of(b); }
+    void refuse_while_walking(const char* call, const char* instead) const;
+    void prune_reported();
 
     bool doomed(const Behaviour& b) const;
     void refresh_steps(Behaviour& b);
     void fixed_step();
     void frame_step();
-    void routine_step();
     void end_of_frame();
     void remove_component(Component& c);
     void destroy_tree(GameObject& go);
@@ -195,9 +220,8 @@ private:
     bool has_timed_destroys_ = false;
     bool destroys_due_ = false;
 
-    std::vector<RunningRoutine> routines_;
-    RoutineId next_routine_id_ = 1;
-    RoutineId running_routine_ = 0;
+    RoutineScheduler routines_{*this};
+    int walking_ = 0;
 
     std::shared_ptr<SceneSource> scenes_;
     int scene_index_ = -1;
@@ -208,7 +232,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systems_by_type_;
 
-    std::vector<std::pair<uint32_t, const char*>> reported_;  // (handle, callback) logged once
+    // (behaviour, callback) already logged; entries of freed behaviours are pruned.
+    std::vector<std::pair<Ref<Object>, const char*>> reported_;
 };
 
 // ===== Template members ====================================================

@@ -1,6 +1,7 @@
 #include "engine/data/reflection.h"
 
 #include "engine/core/transform.h"
+#include "engine/data/json_text.h"
 
 #include <algorithm>
 #include <map>
@@ -10,11 +11,7 @@ namespace ff {
 
 namespace detail {
 
-std::string short_json(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
+std::string short_json(const json& j) { return json_excerpt(j, 40); }
 
 void field_error(const std::string& expected, const json& got) {
     throw FieldError("expected " + expected + ", got " + short_json(got));

@@ -2,10 +2,13 @@
 
 #include "engine/core/log.h"
 #include "engine/data/asset_root.h"
+#include "engine/data/json_text.h"
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <typeindex>
 
 namespace ff {
 
@@ -89,6 +92,9 @@ std::vector<GameObject*> children_of(const GameObject& go) {
 
 // ===== Loading ==============================================================
 
+// Objects may sit this many levels deep in a file; the loader recurses once per level.
+constexpr int kMaxObjectDepth = 100;
+
 class FileLoader : public LoadContext {
 public:
     FileLoader(World& world, std::string file) : world_(world), file_(std::move(file)) {}
@@ -97,7 +103,7 @@ public:
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
             fail("", "expected an object with an \"objects\" array");
         try {
-            for (const json& o : doc["objects"]) create_object(o, parent, true);
+            for (const json& o : doc["objects"]) create_object(o, parent, true, 1);
             resolve();
         } catch (...) {
             for (GameObject* r : roots_) world_.discard(*r);  // nothing of a bad file stays
@@ -145,7 +151,8 @@ private:
     // The members of one object description, found in a single pass.
     struct ObjectKeys {
         const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
-                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
+                   *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
+                   *from_template = nullptr, *overrides = nullptr;
     };
 
     static const json** slot_for(ObjectKeys& k, const std::string& key) {
@@ -162,7 +169,10 @@ private:
                 return key == "position"   ? &k.position
                        : key == "rotation" ? &k.rotation
                        : key == "children" ? &k.children
+                       : key == "template" ? &k.from_template
                                            : nullptr;
+            case 9:
+                return key == "overrides" ? &k.overrides : nullptr;
             case 10:
                 return key == "components" ? &k.components : nullptr;
             default:
@@ -180,18 +190,27 @@ private:
         return true;
     }
 
-    GameObject& create_object(const json& o, Transform* parent, bool is_root) {
+    // The name an object description gives itself, for messages before it exists.
+    static std::string name_in(const json& o) {
+        const auto it = o.find("name");
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+    }
+
+    GameObject& create_object(const json& o, Transform* parent, bool is_root, int depth) {
         if (!o.is_object())
             fail(parent ? &parent->game_object() : nullptr,
                  "expected an object description, got " + detail::short_json(o));
+        if (depth > kMaxObjectDepth)
+            fail(path_under(parent, name_in(o)),
+                 "children: objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         ObjectKeys k;
         for (auto it = o.begin(); it != o.end(); ++it) {
             const json** slot = slot_for(k, it.key());
             if (!slot)
-                fail(path_under(parent, o.value("name", std::string("?"))),
-                     "unknown key \"" + it.key() +
+                fail(path_under(parent, name_in(o)),
+                     "unknown key \"" + log::excerpt(it.key(), 60) +
                          "\" (keys: name, tag, layer, active, "
-                         "position, rotation, scale, components, children)");
+                         "position, rotation, scale, components, children, template, overrides)");
             *slot = &it.value();
         }
         std::string name = "GameObject";
@@ -199,14 +218,18 @@ private:
             fail(path_under(parent, "?"), "name: expected a string, got " + detail::short_json(*k.name));
         if (k.name) name = k.name->get<std::string>();
 
-        GameObject& go = world_.create(std::move(name), parent);
+        GameObject& go = k.from_template ? from_template(*k.from_template, parent, name)
+                                         : world_.create(std::move(name), parent);
+        if (k.from_template && k.name) go.set_name(k.name->get<std::string>());
         if (is_root) roots_.push_back(&go);
         current_ = &go;
+        // A copy of a template keeps the template's values unless the file
+        // gives others.
         std::string tag;
-        int layer = 0;
-        bool active = true;
-        glm::vec3 pos{0}, scale{1};
-        glm::quat rot{1, 0, 0, 0};
+        int layer = go.layer();
+        bool active = go.active_self();
+        glm::vec3 pos = go.transform().local_position(), scale = go.transform().local_scale();
+        glm::quat rot = go.transform().local_rotation();
         if (read_value(k.tag, "tag", tag, &go)) go.set_tag(std::move(tag));
         read_value(k.layer, "layer", layer, &go);
         read_value(k.active, "active", active, &go);
@@ -218,8 +241,12 @@ private:
         go.transform().set_local_position(pos);
         go.transform().set_local_rotation(rot);
         go.transform().set_local_scale(scale);
-        if (!active) go.set_active(false);
+        go.set_active(active);
 
+        if (k.overrides) {
+            if (!k.from_template) fail(&go, "overrides: only a copy of a template has overrides");
+            override_fields(go, *k.overrides);
+        }
         if (k.components) {
             if (!k.components->is_array()) fail(&go, "components: expected an array");
             for (const json& c : *k.components) add_component(go, c);
@@ -227,11 +254,67 @@ private:
         if (k.children) {
             if (!k.children->is_array()) fail(&go, "children: expected an array");
             for (const json& child : *k.children) {
-                create_object(child, &go.transform(), false);
+                create_object(child, &go.transform(), false, depth + 1);
                 current_ = &go;
             }
         }
         return go;
+    }
+
+    // A copy of the named template under `parent` (its own references are
+    // resolved inside it). Templates that hold copies of themselves stop at
+    // a depth of 16 with an error.
+    GameObject& from_template(const json& name, Transform* parent, const std::string& shown) {
+        const std::string where = path_under(parent, shown);
+        if (!name.is_string())
+            fail(where, "template: expected a template name, got " + detail::short_json(name));
+        static int depth = 0;
+        if (depth >= 16)
+            fail(where, "template: copies nested more than 16 deep (a template that holds itself?)");
+        ++depth;
+        try {
+            TemplateRef tpl = load_template_file(name.get<std::string>());
+            GameObject& go = tpl->create(world_, parent);
+            --depth;
+            return go;
+        } catch (const DataError& e) {
+            --depth;
+            fail(where, std::string("template: ") + e.what());
+        }
+    }
+
+    // {"Child/Path": {"Type": {field: value, ...}}}: fields of components
+    // inside a template copy ("" is the copy's root).
+    void override_fields(GameObject& go, const json& overrides) {
+        if (!overrides.is_object()) fail(&go, "overrides: expected {\"child path\": {\"Type\": {fields}}}");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            Transform* at = it.key().empty() ? &go.transform() : go.transform().find(it.key());
+            if (!at) fail(&go, "overrides: no child '" + it.key() + "' in the copy");
+            GameObject& target = at->game_object();
+            if (!it.value().is_object()) fail(&target, "overrides: expected {\"Type\": {fields}}");
+            for (auto c = it.value().begin(); c != it.value().end(); ++c) {
+                const ComponentType* type = component_types::find(c.key());
+                Component* found = nullptr;
+                if (type)
+                    for (auto& comp : target.components())
+                        if (std::type_index(typeid(*comp)) == type->type) {
+                            found = comp.get();
+                            break;
+                        }
+                if (!found) fail(&target, "overrides: no " + c.key() + " on this object");
+                const FieldTable* table = fields_of(*type);
+                current_ = &target;
+                component_ = &type->name;
+                try {
+                    if (!table || !c.value().is_object()) throw FieldError("expected an object of fields");
+                    table->read_all(found, c.value(), *this);
+                } catch (const FieldError& e) {
+                    fail(&target, c.key() + ": " + e.what());
+                }
+                component_ = nullptr;
+                current_ = &go;
+            }
+        }
     }
 
     void add_component(GameObject& go, const json& c) {
@@ -240,7 +323,7 @@ private:
             fail(&go, "components: expected {\"type\": name, ...fields}, got " + detail::short_json(c));
         const std::string& type_name = type_it->get_ref<const std::string&>();
         const ComponentType* type = component_types::find(type_name);
-        if (!type) fail(&go, "unknown component type '" + type_name + "'");
+        if (!type) fail(&go, "unknown component type '" + log::excerpt(type_name, 60) + "'");
         Component& added = go.add_component(type->create());
         const auto enabled_it = c.find("enabled");
         if (enabled_it != c.end()) {
@@ -264,7 +347,7 @@ private:
             GameObject* target = resolve_path(roots_, p.path);
             const std::string where = (p.component ? *p.component : std::string("?")) + ": " +
                                       (p.field.empty() ? "" : "field " + p.field + ": ");
-            if (!target) fail(p.object, where + "no object '" + p.path + "' in this file");
+            if (!target) fail(p.object, where + "no object '" + log::excerpt(p.path, 100) + "' in this file");
             try {
                 p.assign(*target);
             } catch (const FieldError& e) {
@@ -368,16 +451,6 @@ std::vector<GameObject*> load_objects(World& world, const json& doc, const std::
                                       Transform* parent) {
     FileLoader loader(world, file);
     return loader.load(doc, parent);
-}
-
-json read_json_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) throw DataError(path.string() + ": cannot be opened");
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw DataError(path.string() + ": not valid JSON (" + e.what() + ")");
-    }
 }
 
 json dump_scene(const World& world) {

@@ -8,6 +8,7 @@
 // file throws DataError: "<file>: object <path>: <Type>: field <f>: <what>".
 
 #include "engine/core/world.h"
+#include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
 
 #include <filesystem>
@@ -22,9 +23,6 @@ namespace ff {
 // the document in messages. Call inside a World creation batch.
 std::vector<GameObject*> load_objects(World& world, const json& doc, const std::string& file,
                                       Transform* parent = nullptr);
-
-// Reads and parses a JSON file; DataError names the file on failure.
-json read_json_file(const std::filesystem::path& path);
 
 // The live scene (every root, persistent ones too) in the scene-file format.
 json dump_scene(const World& world);

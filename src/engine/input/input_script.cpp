@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -51,10 +52,11 @@ std::string_view next_word(std::string_view& s) {
     return w;
 }
 
+// A finite decimal number: "nan", "inf" and numbers beyond the type's range are refused.
 template <class F> bool parse_number(std::string_view w, F& out) {
     if (!w.empty() && w.front() == '+') w.remove_prefix(1);
     auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && end == w.data() + w.size() && !w.empty();
+    return ec == std::errc() && end == w.data() + w.size() && !w.empty() && std::isfinite(out);
 }
 
 // Reads one line's fields; throws a plain message that the caller prefixes.
@@ -90,7 +92,8 @@ InputEvent parse_line(std::string_view line, double previous_time) {
     InputEvent e;
     std::string_view rest = line;
     const std::string_view time_word = next_word(rest);
-    if (!parse_number(time_word, e.time) || e.time < 0) LineReader::fail("a time in seconds", time_word);
+    if (!parse_number(time_word, e.time) || e.time < 0 || e.time > kMaxInputTime)
+        LineReader::fail("a time in seconds", time_word);
     if (e.time + kInputTimeSlack < previous_time)
         throw DataError("time " + std::string(time_word) + " is before the time of the line above");
     const std::string_view command = next_word(rest);
@@ -136,7 +139,8 @@ std::string format_float(float v) {
 }
 
 std::string format_time(double t) {
-    char buf[40];
+    // Room for any double: "%.4f" of a large time has all its digits.
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.4f", t);
     std::string s = buf;
     while (s.size() > 1 && s.back() == '0' && s[s.size() - 3] != '.') s.pop_back();  // keep two decimals

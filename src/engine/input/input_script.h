@@ -45,6 +45,9 @@ struct InputEvent {
 // Slack when comparing a frame's time with a line's time: recorded times are
 // written to 0.0001 s, and every frame step is much longer than this.
 constexpr double kInputTimeSlack = 1e-4;
+// The latest time a line may have (about 31 years): every time up to it is
+// written to 0.0001 s and reads back as written.
+constexpr double kMaxInputTime = 1e9;
 
 struct InputScript {
     std::string file;                // names the script in messages

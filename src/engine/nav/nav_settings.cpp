@@ -1,6 +1,7 @@
 #include "engine/nav/nav_settings.h"
 
 #include "engine/data/asset_root.h"
+#include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
 
 #include <fstream>
@@ -54,17 +55,14 @@ void check_ranges(const NavSettings& s) {
 }  // namespace
 
 NavSettings load_nav_settings(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw DataError(file.string() + ": cannot be read");
+    if (!std::ifstream(file)) throw DataError(file.string() + ": cannot be read");
+    const json j = read_json_file(file);
     NavSettings s;
     try {
-        const json j = json::parse(in);
         if (!j.is_object()) throw FieldError("expected an object of settings");
         NumbersOnly ctx;
         field_table<NavSettings>().read_all(&s, j, ctx);
         check_ranges(s);
-    } catch (const json::exception& e) {
-        throw DataError(file.string() + ": not valid JSON (" + e.what() + ")");
     } catch (const FieldError& e) {
         throw DataError(file.string() + ": " + e.what());
     }

@@ -1,5 +1,7 @@
 #include "engine/physics/physics_settings.h"
 
+#include "engine/data/json_text.h"
+
 #include "engine/core/log.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/data_error.h"
@@ -121,13 +123,10 @@ std::optional<PhysicsSettings>& project_settings() {
 }  // namespace
 
 PhysicsSettings parse_physics_settings(std::string_view text, const std::string& file) {
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(file + ": not valid JSON (" + e.what() + ")");
-    }
-    return SettingsReader(file).read(j);
+    std::string why;
+    const std::optional<json> j = parse_json(text, why);
+    if (!j) throw DataError(file + ": " + why);
+    return SettingsReader(file).read(*j);
 }
 
 PhysicsSettings load_physics_settings(const std::filesystem::path& file) {

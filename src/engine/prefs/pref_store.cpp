@@ -32,9 +32,35 @@ const char* const kCreateTable =
 
 std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
-bool is_damage(int rc) {
-    rc &= 0xff;
-    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+// Whether an error reading a store that opened fine says something about the
+// file's content (damaged, not a database, a format this SQLite cannot read)
+// rather than about the machine (busy, locked, I/O, permissions, memory).
+bool is_about_content(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_AUTH:
+        case SQLITE_INTERRUPT:
+        case SQLITE_ABORT:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL:
+            return false;
+        default:
+            return rc != SQLITE_OK;
+    }
+}
+
+// One line for the log: SQLite's integrity report can span several lines.
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
 }
 
 // A string_view may carry a null data pointer when empty; SQLite would bind that
@@ -72,6 +98,7 @@ struct Inspection {
     Verdict verdict = Verdict::Failed;
     std::string reason;  // for Bad and Failed
     int rc = SQLITE_OK;
+    sqlite3* carry = nullptr;  // Bad: values worth keeping in the fresh store (in memory)
 };
 
 // Reads the file without writing to it and says whether it is a healthy store,
@@ -80,8 +107,9 @@ Inspection inspect(sqlite3* db) {
     Inspection out;
     auto fail = [&](int rc) {
         out.rc = rc;
-        out.verdict = is_damage(rc) ? Verdict::Bad : Verdict::Failed;
-        out.reason = sqlite3_errstr(rc);
+        out.verdict = is_about_content(rc) ? Verdict::Bad : Verdict::Failed;
+        // The connection's message is the more precise ("unsupported file format").
+        out.reason = sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         return out;
     };
 
@@ -98,7 +126,7 @@ Inspection inspect(sqlite3* db) {
         sqlite3_finalize(st);
         if (first != "ok") {
             out.verdict = Verdict::Bad;
-            out.reason = "damaged: " + first;
+            out.reason = "damaged: " + one_line(first);
             return out;
         }
     } else {
@@ -258,6 +286,28 @@ sqlite3* copy_to_memory(sqlite3* source) {
     return db;
 }
 
+// Copies every row of the prefs table of `from` into `to`, in one transaction.
+int copy_rows(sqlite3* from, sqlite3* to) {
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    int rc = sqlite3_prepare_v2(from, "SELECT key, value FROM prefs", -1, &get, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &put,
+                                nullptr);
+    if (rc == SQLITE_OK) rc = exec(to, "BEGIN IMMEDIATE");
+    while (rc == SQLITE_OK && (rc = sqlite3_step(get)) == SQLITE_ROW) {
+        sqlite3_bind_value(put, 1, sqlite3_column_value(get, 0));
+        sqlite3_bind_value(put, 2, sqlite3_column_value(get, 1));
+        rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(to);
+        sqlite3_reset(put);
+    }
+    if (rc == SQLITE_DONE) rc = exec(to, "COMMIT");
+    if (rc != SQLITE_OK) exec(to, "ROLLBACK");
+    sqlite3_finalize(get);
+    sqlite3_finalize(put);
+    return rc;
+}
+
 // An in-memory copy of the healthy store at `file`, read through a read-only
 // connection (which also reads a WAL-mode file whose folder is not writable);
 // nullptr when it cannot be read.
@@ -327,9 +377,17 @@ struct PrefStore::Impl {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc == SQLITE_DONE) return true;
-        log::error("prefs: could not " + std::string(what) + " \"" + std::string(key) + "\" in " + where +
-                   ": " + sqlite3_errmsg(db));
+        write_failed(what, key);
         return false;
+    }
+
+    // A store that cannot be written says so once in a run, not at every write.
+    bool write_failure_said = false;
+    void write_failed(std::string_view what, std::string_view key) {
+        if (write_failure_said) return;
+        write_failure_said = true;
+        log::error("prefs: could not " + std::string(what) + " \"" + log::excerpt(key) + "\" in " + where +
+                   ": " + one_line(sqlite3_errmsg(db)) + "; later failed writes of this run are not logged");
     }
 
     template <class F> auto read(std::string_view key, F&& on_row) {
@@ -337,8 +395,8 @@ struct PrefStore::Impl {
         if (rc == SQLITE_OK) rc = sqlite3_step(get);
         auto result = on_row(rc == SQLITE_ROW ? get : nullptr);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            log::error("prefs: could not read \"" + std::string(key) + "\" from " + where + ": " +
-                       sqlite3_errmsg(db));
+            log::error("prefs: could not read \"" + log::excerpt(key) + "\" from " + where + ": " +
+                       one_line(sqlite3_errmsg(db)));
         sqlite3_reset(get);
         sqlite3_clear_bindings(get);
         return result;
@@ -402,21 +460,36 @@ void PrefStore::Impl::open(const fs::path& file) {
     };
 
     Inspection seen = inspect(db);
+    if (seen.verdict == Verdict::Good && sqlite3_db_readonly(db, "main") == 1 &&
+        ::access(file.c_str(), W_OK) == 0 &&
+        ::access(file.has_parent_path() ? file.parent_path().c_str() : ".", W_OK) == 0) {
+        // Nothing stops writing but the file's own header (a format this SQLite
+        // may only read): keep its values in a fresh store the game can write.
+        seen.verdict = Verdict::Bad;
+        seen.reason = "a file format that can be read but not written";
+        seen.carry = copy_to_memory(db);
+    }
     if (seen.verdict == Verdict::Failed) return read_only(seen.reason);
     if (seen.verdict == Verdict::Bad) {
         sqlite3_close_v2(db);
         db = nullptr;
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> carry(seen.carry, sqlite3_close_v2);
         std::string error;
         fs::path moved = move_aside(file, error);
         if (moved.empty())
             return give_up(name + " is not a readable preference store (" + seen.reason +
-                           ") and cannot be moved aside (" + error + ")");
+                               ") and cannot be moved aside (" + error + ")",
+                           carry.release());
         db = open_connection(file, rc);
-        if (!db) return give_up("cannot open a fresh " + name + " (" + sqlite3_errstr(rc) + ")");
-        if ((rc = configure(db, true)) != SQLITE_OK)
-            return give_up("cannot set up a fresh " + name + " (" + sqlite3_errmsg(db) + ")");
+        if (!db)
+            return give_up("cannot open a fresh " + name + " (" + sqlite3_errstr(rc) + ")", carry.release());
+        if ((rc = configure(db, true)) != SQLITE_OK ||
+            (carry && (rc = copy_rows(carry.get(), db)) != SQLITE_OK))
+            return give_up("cannot set up a fresh " + name + " (" + sqlite3_errmsg(db) + ")",
+                           carry.release());
         log::warning("prefs: " + name + " is not a readable preference store (" + seen.reason +
-                     "); moved it to " + quoted(moved) + " and started a fresh store");
+                     "); moved it to " + quoted(moved) + " and started a fresh store" +
+                     (carry ? " with its values" : ""));
     } else {
         if (sqlite3_db_readonly(db, "main") == 1) return read_only("read-only");
         if (configure(db, seen.verdict == Verdict::Fresh) != SQLITE_OK) return read_only(sqlite3_errmsg(db));
@@ -485,6 +558,25 @@ bool PrefStore::set_int(std::string_view key, int value) { return set_int64(key,
 
 bool PrefStore::set_int64(std::string_view key, std::int64_t value) {
     return impl_->write(key, [&](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 2, value); });
+}
+
+bool PrefStore::set_ints(std::span<const std::pair<std::string_view, int>> values) {
+    Impl& s = *impl_;
+    int rc = exec(s.db, "BEGIN IMMEDIATE");
+    std::string_view failed_key = values.empty() ? std::string_view("every key") : values.front().first;
+    for (const auto& [key, value] : values) {
+        if (rc != SQLITE_OK) break;
+        failed_key = key;
+        rc = bind_text(s.put, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s.put, 2, value);
+        if (rc == SQLITE_OK) rc = sqlite3_step(s.put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(s.db);
+        sqlite3_reset(s.put);
+        sqlite3_clear_bindings(s.put);
+    }
+    if (rc == SQLITE_OK && (rc = exec(s.db, "COMMIT")) == SQLITE_OK) return true;
+    s.write_failed("save", failed_key);
+    exec(s.db, "ROLLBACK");
+    return false;
 }
 
 bool PrefStore::set_float(std::string_view key, float value) {

@@ -9,8 +9,8 @@
 //   Values are never clamped: negative and very large numbers come back as written.
 // - Every write is committed to the file before the call returns (WAL journal,
 //   synchronous=FULL): it survives the game being killed, and a power cut.
-//   Writes return false, with one error line in the log, when they could not be
-//   saved; readers never throw.
+//   Writes return false when they could not be saved; the first such failure of
+//   a store logs one error line, later ones are quiet. Readers never throw.
 // - A file that is not a readable preference store (corrupt, not a database, a
 //   database with another table layout) is renamed to "<file>.corrupt-<UTC time>"
 //   (with "-2", "-3", ... if that name is taken) with one warning line naming both
@@ -26,8 +26,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ff {
 
@@ -64,6 +66,9 @@ public:
     // A NaN is kept as NaN; infinities are kept too.
     bool set_float(std::string_view key, float value);
     bool set_string(std::string_view key, std::string_view value);
+    // Writes every pair, in order, in one transaction: either all are kept or,
+    // when the call returns false, none is (a kill part way leaves no half).
+    bool set_ints(std::span<const std::pair<std::string_view, int>> values);
 
     bool has_key(std::string_view key) const;
     PrefType type_of(std::string_view key) const;  // PrefType::None when absent

@@ -221,7 +221,8 @@ void UiSystem::click_named(const std::string& name) {
             if (go->name() == name && (button = clickable(go))) break;
     }
     if (!button) {
-        log::warning("click " + name + ": no active button named '" + name + "'");
+        const std::string shown = log::excerpt(name);
+        log::warning("click " + shown + ": no active button named '" + shown + "'");
         return;
     }
     button->click();

@@ -1,8 +1,7 @@
 #include "game/combat/dotmanager.h"
 
 #include "engine/core/game_object.h"
-#include "engine/prefs/pref_store.h"
-#include "game/level/gamemanager.h"
+#include "game/economy/solidlvlup.h"
 
 #include <algorithm>
 
@@ -16,9 +15,7 @@ int dotmanager::slots_for_level(int soldier_level) {
 }
 
 void dotmanager::editdot() {
-    const int level =
-        gamemanager::instance ? gamemanager::instance->getsolidlvl() : prefs().get_int("solidlvl");
-    dotlvl = slots_for_level(level);
+    dotlvl = slots_for_level(stored_soldier_level());
     Transform& slots = transform();
     const int shown = std::min(dotlvl, slots.child_count());
     for (int i = 0; i < shown; ++i) slots.child(i).game_object().set_active(true);

@@ -4,64 +4,66 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
+#include "game/level/progress_keys.h"
 
 namespace game {
 
 namespace {
 int read(std::string_view key) { return prefs().get_int(key); }
 void write(std::string_view key, int value) { prefs().set_int(key, value); }
-std::string skin_key(int n) { return "skin" + std::to_string(n); }
 }  // namespace
 
+namespace key = progress_keys;
+
 const std::array<std::pair<std::string_view, int>, 18> gamemanager::first_run_values{{
-    {"count", 1},
-    {"coin", 0},
-    {"level", 0},
-    {"solidlvl", 0},
-    {"flaglvl", 0},
-    {"playerCounter", 0},
-    {"firsttime", 0},
-    {"pourcentage", 0},
-    {"activSkin", 0},
-    {"skin0", 1},
-    {"skin1", 0},
-    {"skin2", 0},
-    {"skin3", 0},
-    {"skin4", 0},
-    {"skin5", 0},
-    {"skin6", 0},
-    {"skin7", 0},
-    {"skin8", 0},
+    {key::count, 1},
+    {key::coin, 0},
+    {key::level, 0},
+    {key::solidlvl, 0},
+    {key::flaglvl, 0},
+    {key::playerCounter, 0},
+    {key::firsttime, 0},
+    {key::pourcentage, 0},
+    {key::activSkin, 0},
+    {key::skins[0], 1},
+    {key::skins[1], 0},
+    {key::skins[2], 0},
+    {key::skins[3], 0},
+    {key::skins[4], 0},
+    {key::skins[5], 0},
+    {key::skins[6], 0},
+    {key::skins[7], 0},
+    {key::skins[8], 0},
 }};
 
 // ===== Accessors ===========================================================
 
-int gamemanager::getLevel() const { return read("level"); }
-void gamemanager::setLevel(int nbr) { write("level", nbr); }
-int gamemanager::getflaglvl() const { return read("flaglvl"); }
-void gamemanager::setflaglvl(int nbr) { write("flaglvl", nbr); }
-int gamemanager::getsolidlvl() const { return read("solidlvl"); }
-void gamemanager::setsolidlvl(int nbr) { write("solidlvl", nbr); }
+int gamemanager::getLevel() const { return read(key::level); }
+void gamemanager::setLevel(int nbr) { write(key::level, nbr); }
+int gamemanager::getflaglvl() const { return read(key::flaglvl); }
+void gamemanager::setflaglvl(int nbr) { write(key::flaglvl, nbr); }
+int gamemanager::getsolidlvl() const { return read(key::solidlvl); }
+void gamemanager::setsolidlvl(int nbr) { write(key::solidlvl, nbr); }
 
-int gamemanager::getcountActive() const { return read("count"); }
-void gamemanager::setcountActive(int nbr) { write("count", nbr); }
-int gamemanager::getplayerCounter() const { return read("playerCounter"); }
-void gamemanager::setplayerCounter(int nbr) { write("playerCounter", nbr); }
-int gamemanager::getcoin() const { return read("coin"); }
-void gamemanager::setcoin(int nbr) { write("coin", nbr); }
-int gamemanager::getMenuActive() const { return read("menu"); }
-void gamemanager::setMenuActive(int nbr) { write("menu", nbr); }
-int gamemanager::getpourcentage() const { return read("pourcentage"); }
-void gamemanager::setpourcentage(int pourcentage) { write("pourcentage", pourcentage); }
-int gamemanager::getskin(int numSkin) const { return read(skin_key(numSkin)); }
-void gamemanager::setskin(int numSkin, int active) { write(skin_key(numSkin), active); }
-int gamemanager::getactivSkin() const { return read("activSkin"); }
-void gamemanager::setactivSkin(int activSkin) { write("activSkin", activSkin); }
+int gamemanager::getcountActive() const { return read(key::count); }
+void gamemanager::setcountActive(int nbr) { write(key::count, nbr); }
+int gamemanager::getplayerCounter() const { return read(key::playerCounter); }
+void gamemanager::setplayerCounter(int nbr) { write(key::playerCounter, nbr); }
+int gamemanager::getcoin() const { return read(key::coin); }
+void gamemanager::setcoin(int nbr) { write(key::coin, nbr); }
+int gamemanager::getMenuActive() const { return read(key::menu); }
+void gamemanager::setMenuActive(int nbr) { write(key::menu, nbr); }
+int gamemanager::getpourcentage() const { return read(key::pourcentage); }
+void gamemanager::setpourcentage(int pourcentage) { write(key::pourcentage, pourcentage); }
+int gamemanager::getskin(int numSkin) const { return read(key::skin(numSkin)); }
+void gamemanager::setskin(int numSkin, int active) { write(key::skin(numSkin), active); }
+int gamemanager::getactivSkin() const { return read(key::activSkin); }
+void gamemanager::setactivSkin(int activSkin) { write(key::activSkin, activSkin); }
 
 // The stored index is outside input: one the build list does not hold is
 // refused with a warning instead of failing the scene load.
 void gamemanager::LevelToLoad() {
-    const int index = prefs().has_key("Level") ? read("Level") : 1;
+    const int index = prefs().has_key(key::Level) ? read(key::Level) : 1;
     const SceneSource* scenes = world().scene_source();
     if (!scenes || index < 0 || index >= scenes->count()) {
         log::warning("progress: stored scene index " + std::to_string(index) + " is not in the build list");
@@ -92,8 +94,9 @@ void gamemanager::update() {
 // ===== Setup, content, reset ===============================================
 
 void gamemanager::onstartfirsttime() {
-    if (prefs().has_key("firsttime")) return;
-    for (const auto& [key, value] : first_run_values) write(key, value);
+    if (prefs().has_key(key::firsttime)) return;
+    // One transaction: a run killed part way leaves no store without its later keys.
+    prefs().set_ints(first_run_values);
 }
 
 void gamemanager::instantiateLevel() {
@@ -106,16 +109,16 @@ void gamemanager::instantiateLevel() {
 }
 
 void gamemanager::resetall() {
-    write("count", 1);
-    write("coin", 0);
-    prefs().delete_key("firsttime");
-    write("pourcentage", 0);
-    write("level", 0);
-    write("solidlvl", 0);
-    write("flaglvl", 0);
-    write("skin0", 1);
-    write("activSkin", 0);
-    for (int n = 1; n <= 8; ++n) write(skin_key(n), 0);
+    write(key::count, 1);
+    write(key::coin, 0);
+    prefs().delete_key(key::firsttime);
+    write(key::pourcentage, 0);
+    write(key::level, 0);
+    write(key::solidlvl, 0);
+    write(key::flaglvl, 0);
+    write(key::skins[0], 1);
+    write(key::activSkin, 0);
+    for (int n = 1; n <= 8; ++n) write(key::skin(n), 0);
     reload_scene();
 }
 

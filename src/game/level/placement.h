@@ -16,5 +16,11 @@ namespace game {
 void show_placement(const std::string& key, std::function<void()> done = {});
 // Switches the banner on or off.
 void show_banner(bool on);
+// Whether placement requests reach an ad service in this run.
+bool placements_available();
+// Calls `ended` whenever the store reports a reward video closed or failed
+// (with or without its reward); the id stops it. 0: no store bridge.
+int on_reward_video_end(std::function<void()> ended);
+void stop_reward_video_end(int id);
 
 }  // namespace game

@@ -3,7 +3,9 @@
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
+#include "game/level/materailctr.h"
 #include "game/level/placement.h"
+#include "game/level/progress_keys.h"
 #include "game/level/sound_manager.h"
 
 #include <string>
@@ -17,10 +19,11 @@ constexpr float kDeathReloadDelay = 4.0f;  // seconds from the death to the relo
 // The progress store answers; its accessors only read the preference store,
 // so a scene without one still shows the stored values.
 int stored_level() {
-    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int("level");
+    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
 }
 int stored_flags() {
-    return gamemanager::instance ? gamemanager::instance->getflaglvl() : prefs().get_int("flaglvl");
+    return gamemanager::instance ? gamemanager::instance->getflaglvl()
+                                 : prefs().get_int(progress_keys::flaglvl);
 }
 int level_content_count() {
     return gamemanager::instance ? static_cast<int>(gamemanager::instance->LevelsContenu.size()) : 0;
@@ -46,7 +49,8 @@ void UiManager::start() {
     show_placement("pat");
     show_banner(true);
     const int level = stored_level();
-    if (LevelText) LevelText->text = "关卡 " + std::to_string(level + 1);
+    // Shown counted from 1, in 64 bits: the stored number is not limited.
+    if (LevelText) LevelText->text = "关卡 " + std::to_string(static_cast<long long>(level) + 1);
     if (flaglvl) flaglvl->text = std::to_string(stored_flags());
     if (level >= 1) {
         for (Ref<GameObject>* hint : {&sahm1, &sahm2, &sahm3, &sahm4})
@@ -54,7 +58,11 @@ void UiManager::start() {
     }
 }
 
+void UiManager::on_destroy() { stop_reward_video_end(video_end_listener_); }
+
 void UiManager::update() {
+    if (reward_showing_ && world().time.unscaled_time() - reward_since_ > kRewardWaitLimit)
+        set_reward_showing(false);
     if (die) {
         die = false;
         start_routine(diereld());
@@ -95,23 +103,43 @@ void UiManager::btn_retry() { world().load_scene(world().scene_index()); }
 void UiManager::nextlvl() {
     const int level = stored_level() + 1;
     if (gamemanager::instance) gamemanager::instance->setLevel(level);
-    else prefs().set_int("level", level);
+    else prefs().set_int(progress_keys::level, level);
     if (level < level_content_count()) btn_retry();
 }
 
 void UiManager::AddJ() { reward(&UiManager::AdJ); }
 void UiManager::AddY() { reward(&UiManager::AdY); }
 
-// The completion may come after this controller is gone (a store's video can
-// outlast the scene); then there is nowhere to put the reward.
+// While a reward video shows, the buttons are greyed and a press does
+// nothing: a second request would replace the first one's reward. The video
+// ends with its reward, or when the store reports it closed or failed, or
+// after kRewardWaitLimit seconds without word. The completion may come after
+// this controller is gone (a store's video can outlast the scene); then there
+// is nowhere to put the reward.
 void UiManager::reward(TemplateRef UiManager::*which) {
+    if (reward_showing_) return;
     Ref<UiManager> self(this);
+    if (placements_available()) set_reward_showing(true);
     show_placement("video", [self, which] {
         if (!self) return;
+        self->set_reward_showing(false);
         const TemplateRef& tpl = (*self).*which;
         if (!tpl || !self->Pla) return;
         self->world().instantiate(*tpl, self->Pla->transform().position(), glm::quat(1, 0, 0, 0));
     });
+}
+
+void UiManager::set_reward_showing(bool on) {
+    reward_showing_ = on;
+    reward_since_ = world().time.unscaled_time();
+    for (const Ref<Button>& b : rewardButtons)
+        if (b) b->interactable = !on;
+    if (on && !video_end_listener_) {
+        Ref<UiManager> self(this);
+        video_end_listener_ = on_reward_video_end([self] {
+            if (self) self->set_reward_showing(false);
+        });
+    }
 }
 
 void UiManager::OpenYinsi() { set_active(yinsiPanel, true); }
@@ -137,6 +165,7 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .field("goldcount", &UiManager::goldcount)
         .field("flagcount", &UiManager::flagcount)
         .field("flapenempos", &UiManager::flapenempos)
+        .field("allmaterial", &UiManager::allmaterial)
         .field("green", &UiManager::green)
         .field("flagdown", &UiManager::flagdown)
         .field("wineffect", &UiManager::wineffect)
@@ -145,6 +174,7 @@ void UiManager::fields(FieldList<UiManager>& f) {
         .field("coing", &UiManager::coing)
         .field("tentg", &UiManager::tentg)
         .field("chargeg", &UiManager::chargeg)
+        .field("rewardButtons", &UiManager::rewardButtons)
         .method("fightstart", &UiManager::fightstart)
         .method("losegm", &UiManager::losegm)
         .method("btn_retry", &UiManager::btn_retry)

@@ -17,6 +17,7 @@
 #include "engine/core/template.h"
 #include "engine/data/reflection.h"
 #include "engine/render/material.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/game.h"
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace game {
+
+class materailctr;
 
 class UiManager : public Behaviour {
 public:
@@ -43,6 +46,7 @@ public:
     Ref<Text> goldcount;                         // gold coins the commander carries
     int flagcount = 0;                           // flags taken since this scene load
     std::vector<Ref<GameObject>> flapenempos;    // further enemy fronts, one per flag
+    Ref<materailctr> allmaterial;                // the player's base
     std::shared_ptr<Material> green;             // colour of a taken flag
     bool flagdown = false;                       // the pause after an intermediate flag
     Ref<GameObject> wineffect;                   // shown when the level is won
@@ -51,6 +55,9 @@ public:
     bool coing = false;                          // hint step "first grey coin" done
     bool tentg = false;                          // hint step "first soldier tent" done
     bool chargeg = false;                        // hint step "first fight start" done
+    // The two reward-video buttons: greyed and deaf while a reward video shows.
+    std::vector<Ref<Button>> rewardButtons;
+    static constexpr double kRewardWaitLimit = 40;  // seconds (unscaled) before the buttons come back anyway
 
     // --- Controls ------------------------------------------------------------
     void fightstart();  // starts the fight; asks for "nat1" every time
@@ -59,6 +66,7 @@ public:
     void nextlvl();     // raises the stored level; reloads while content remains
     void AddJ();        // reward video; its completion creates AdJ at Pla
     void AddY();        // reward video; its completion creates AdY at Pla
+    bool reward_showing() const { return reward_showing_; }
     void OpenYinsi();
     void CloseYinsi();
     void OpenShiling();
@@ -68,13 +76,18 @@ public:
 
 protected:
     void awake() override;
+    void on_destroy() override;
     void start() override;
     void update() override;
 
 private:
     Routine diereld();  // waits 4 s, then retries
     void reward(TemplateRef UiManager::*which);
-    bool die = false;  // set by the death, consumed on the next frame
+    void set_reward_showing(bool on);
+    bool die = false;              // set by the death, consumed on the next frame
+    bool reward_showing_ = false;  // a reward video was asked for and has not ended
+    double reward_since_ = 0;      // unscaled time of that request
+    int video_end_listener_ = 0;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "game/combat/healthctr.h"
+#include "game/economy/coincolid.h"
 #include "game/level/placement.h"
 #include "game/level/ui_manager.h"
 
@@ -53,7 +54,8 @@ void PlayerController::update() {
 void PlayerController::show_health_bar(int health) {
     if (!heal) return;
     world().system<PhysicsWorld>().overlap_sphere(transform().position(), kHealthBarRadius, lr, near_);
-    const bool show = !near_.empty();
+    const auto* economy = get_component<coincolid>();
+    const bool show = !near_.empty() || (economy && economy->startheal);
     heal->set_active(show);
     if (show && imgheal)
         imgheal->fill_amount = std::clamp(static_cast<float>(health) / kFullHealth, 0.0f, 1.0f);

@@ -5,7 +5,7 @@
 // an input script; each axis -1 .. 1), faces the commander along it and asks
 // its animator for "run" while the stick is off centre and "idle" otherwise.
 // It shows the health bar while colliders of the `lr` layers are within 8.5
-// units, and reports the death once when the hit points reach 0: placement
+// units or while it heals in a heal zone, and reports the death once when the hit points reach 0: placement
 // "nat1", then the level controller's losegm.
 //
 // Each physics step it keeps the commander inside -maxX .. maxX and

@@ -1,10 +1,15 @@
 // Scene files: references resolved after the whole file exists, messages
 // that name what to fix, dumps that load again.
 
+#include "engine/data/asset_root.h"
 #include "engine/data/reflection.h"
 #include "engine/data/scene_file.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace ff;
 
@@ -131,10 +136,36 @@ TEST(SceneFile, BadFilesNameTheFileObjectFieldAndWhatWasExpected) {
         {R"({"objects":[{"name":"A","components":[{"type":"Guard","loot":[{"name":1}]}]}]})",
          "scene Test: object A: Guard: field loot: [0]: field name: expected a string"},
         {R"({"things":[]})", "scene Test: expected an object with an \"objects\" array"},
+        // A name that is not text beside an unknown key: the loader's message, not a library error.
+        {R"({"objects":[{"name":5,"colour":"red"}]})", "scene Test: object ?: unknown key \"colour\""},
+        {R"({"objects":[{"name":"A","children":[{"name":[1],"colour":1}]}]})",
+         "scene Test: object A/?: unknown key \"colour\""},
+        // A bad value is quoted by a short excerpt only.
+        {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]}]})",
+         "field health: expected an integer, got \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\n"},
     };
     for (const Case& c : cases) {
-        const std::string got = load_error(c.text);
+        const std::string got = load_error(c.text) + "\n";
         EXPECT_NE(got.find(c.message), std::string::npos) << "got: " << got << "\nwanted: " << c.message;
+    }
+}
+
+// `depth` objects, each the only child of the one before.
+std::string nested_objects(int depth) {
+    std::string text = R"({"objects":[)";
+    for (int i = 0; i < depth; ++i) text += R"({"name":"N","children":[)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST(SceneFile, DeepNestingIsRefusedWithTheObjectNamed) {
+    EXPECT_EQ(load_error(nested_objects(100)), "");
+    for (int depth : {101, 15000}) {
+        SCOPED_TRACE(depth);
+        const std::string got = load_error(nested_objects(depth));
+        EXPECT_NE(got.find("scene Test: object N/N/N/"), std::string::npos) << got.substr(0, 200);
+        EXPECT_NE(got.find(": children: objects nested deeper than 100 levels"), std::string::npos)
+            << got.substr(0, 200);
     }
 }
 
@@ -199,4 +230,54 @@ TEST(Template, CopyOfALiveObjectKeepsOutsideReferences) {
     EXPECT_EQ(cg->target.get(), &flag);
     EXPECT_EQ(cg->post.get(), &copy.transform().child(0));
     EXPECT_EQ(copy.transform().position(), glm::vec3(5, 0, 0));
+}
+
+// An object may be a copy of a template file: the template's own references
+// stay inside the copy, the file's keys override the template's values, and
+// further components and children join it.
+TEST(SceneFile, ObjectsCopiedFromTemplates) {
+    namespace fs = std::filesystem;
+    const fs::path old_root = asset_root();
+    const fs::path root = fs::temp_directory_path() / ("ff-template-test-" + std::to_string(::getpid()));
+    fs::create_directories(root / "templates");
+    std::ofstream(root / "templates" / "Crate.json") << R"({"objects": [{"name": "Crate", "tag": "loot",
+        "layer": 5, "position": [0, 1, 0], "components": [{"type": "Guard", "target": "Crate/Lid"}],
+        "children": [{"name": "Lid"}]}]})";
+    std::ofstream(root / "templates" / "Loop.json") << R"({"objects": [{"name": "Loop",
+        "children": [{"template": "Loop"}]}]})";
+    set_asset_root(root);
+
+    World w;
+    w.begin_batch();
+    load_objects(w, json::parse(R"({"objects": [{"name": "Yard", "children": [
+        {"template": "Crate", "name": "Left", "position": [-3, 0, 0], "children": [{"name": "Extra"}]},
+        {"template": "Crate", "active": false, "tag": "empty", "overrides": {"": {"Guard": {"health": 99}}}}]},
+        {"name": "Watch", "components": [{"type": "Guard", "target": "Yard/Left/Lid", "post": "Yard/Crate"}]}]})"),
+                 "scene Test");
+    w.end_batch();
+    GameObject& left = w.find("Yard/Left")->transform().game_object();
+    EXPECT_EQ(left.tag(), "loot");
+    EXPECT_EQ(left.layer(), 5);
+    EXPECT_EQ(left.transform().local_position(), glm::vec3(-3, 0, 0));
+    ASSERT_EQ(left.transform().child_count(), 2);
+    EXPECT_EQ(left.transform().child(1).game_object().name(), "Extra");
+    EXPECT_EQ(left.get_component<Guard>()->target.get(), &left.transform().child(0).game_object());
+    const Guard* watch = w.find("Watch")->get_component<Guard>();
+    EXPECT_EQ(watch->target.get(), &left.transform().child(0).game_object());
+    ASSERT_TRUE(watch->post);
+    GameObject& second = watch->post->game_object();
+    EXPECT_FALSE(second.active_self());
+    EXPECT_EQ(second.tag(), "empty");
+    EXPECT_EQ(second.transform().local_position(), glm::vec3(0, 1, 0));
+    EXPECT_EQ(second.get_component<Guard>()->health, 99);
+    EXPECT_EQ(left.get_component<Guard>()->health, 13);
+
+    EXPECT_NE(load_error(R"({"objects": [{"name": "A", "template": "Nothing"}]})")
+                  .find("scene Test: object A: template: template 'Nothing': no file"),
+              std::string::npos);
+    EXPECT_NE(
+        load_error(R"({"objects": [{"name": "A", "template": "Loop"}]})").find("nested more than 16 deep"),
+        std::string::npos);
+    set_asset_root(old_root);
+    fs::remove_all(root);
 }

@@ -93,6 +93,38 @@ TEST(InputScript, BadLinesNameTheFileTheLineAndWhatWasExpected) {
         EXPECT_NE(parse_error(c.text).find(c.message), std::string::npos) << parse_error(c.text);
 }
 
+TEST(InputScript, NumbersMustBeFiniteAndInRange) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nan key n", "line 1: expected a time in seconds, got 'nan'"},
+        {"inf key n", "line 1: expected a time in seconds, got 'inf'"},
+        {"1e10 key n", "line 1: expected a time in seconds, got '1e10'"},
+        {"1e400 key n", "line 1: expected a time in seconds, got '1e400'"},
+        {"1 stick nan 0", "line 1: expected stick: two numbers from -1 to 1, got 'nan 0'"},
+        {"1 stick 0 -nan", "line 1: expected stick: two numbers from -1 to 1, got '0 -nan'"},
+        {"1 tap inf 800", "line 1: expected tap: a screen point in pixels (two numbers), got 'inf 800'"},
+        {"1 drag 10 NaN", "line 1: expected drag: a screen point in pixels (two numbers), got '10 NaN'"},
+        {"1 move 1e39 0", "line 1: expected move: a screen point in pixels (two numbers), got '1e39 0'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(parse_error(c.text).find(c.message), std::string::npos)
+            << c.text << ": " << parse_error(c.text);
+}
+
+TEST(InputScript, EveryAcceptedTimeIsWrittenSoThatItReadsBack) {
+    for (double t : {0.0, 0.0001, 12.5, 123456.789, 999999999.9999, kMaxInputTime}) {
+        SCOPED_TRACE(t);
+        const InputScript s{"t", {{t, InputKind::Key, 'a', {}, ""}}};
+        const InputScript back = InputScript::parse(s.text(), "back");
+        ASSERT_EQ(back.events.size(), 1u);
+        EXPECT_NEAR(back.events[0].time, t, 0.5e-4);
+        EXPECT_EQ(back.text(), s.text());
+    }
+}
+
 TEST(InputScript, MissingFileIsADataErrorNamingIt) {
     try {
         InputScript::load("/nonexistent/play.txt");

@@ -19,6 +19,7 @@
 namespace ff {
 namespace {
 
+using test::commits_in_log;
 using test::read_bytes;
 using test::TempDir;
 using test::write_bytes;
@@ -115,6 +116,18 @@ void make_database(const std::filesystem::path& p, const char* sql) {
     sqlite3_close(db);
 }
 
+// A store holding "level" = 3 whose file header byte `offset` is then set to `value`.
+void store_with_header_byte(const std::filesystem::path& p, std::size_t offset, char value) {
+    {
+        PrefStore s(p);
+        s.set_int("level", 3);
+    }  // closing folds the log into the file
+    std::string bytes = read_bytes(p);
+    ASSERT_GT(bytes.size(), offset);
+    bytes[offset] = value;
+    write_bytes(p, bytes);
+}
+
 std::string random_bytes(std::size_t n) {
     std::mt19937 rng(1234);
     std::string out(n, '\0');
@@ -142,6 +155,9 @@ const BadFile bad_files[] = {
          make_database(
              p, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
      }},
+    // A header that SQLite cannot open as a database of any version it knows.
+    {"UnsupportedSchemaFormat", [](const std::filesystem::path& p) { store_with_header_byte(p, 47, 5); }},
+    {"UnknownReadVersion", [](const std::filesystem::path& p) { store_with_header_byte(p, 19, 3); }},
     {"TruncatedStore",
      [](const std::filesystem::path& p) {
          {
@@ -228,6 +244,70 @@ TEST_F(PrefFile, MakesMissingFolders) {
         s.set_int("level", 1);
     }
     EXPECT_EQ(PrefStore(nested).get_int("level"), 1);
+}
+
+TEST_F(PrefFile, AStoreOnlyReadableByItsHeaderIsReplacedKeepingItsValues) {
+    // Write version 3 in the header: SQLite reads the file but will not write it.
+    store_with_header_byte(file, 18, 3);
+    ASSERT_FALSE(HasFailure());
+    log::Memory log;
+    {
+        PrefStore s(file);
+        EXPECT_TRUE(s.persistent());
+        EXPECT_EQ(s.get_int("level"), 3);
+        EXPECT_TRUE(s.set_int("level", 4));
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(warnings(log), 1);
+    EXPECT_NE(log.lines[0].find("with its values"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(dir.files_with(".corrupt-").size(), 1u);
+    log.clear();
+    EXPECT_EQ(PrefStore(file).get_int("level"), 4);  // kept in the next run
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(PrefFile, AnIntegrityReportStaysOnOneLine) {
+    {
+        PrefStore s(file);
+        for (int i = 0; i < 300; ++i) s.set_string("k" + std::to_string(i), std::string(50, 'x'));
+    }
+    // Cell offsets of the third page pointing outside it: SQLite's report on
+    // that page runs over several lines.
+    std::string bytes = read_bytes(file);
+    ASSERT_GT(bytes.size(), 3u * 4096);
+    for (int i = 0; i < 8; ++i) bytes[2 * 4096 + 8 + i] = '\xff';
+    write_bytes(file, bytes);
+
+    log::Memory log;
+    PrefStore s(file);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("damaged: *** in database main *** On tree page"), std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(log.lines[0].find('\n'), std::string::npos) << log.lines[0];
+}
+
+TEST_F(PrefFile, AStoreThatStopsTakingWritesSaysSoOnce) {
+    PrefStore s(file);
+    ASSERT_TRUE(s.set_int("level", 1));
+    make_database(file, "DROP TABLE prefs");  // another program breaks the store under the game
+    ASSERT_FALSE(HasFailure());
+    log::Memory log;
+    EXPECT_FALSE(s.set_int("level", 2));
+    EXPECT_FALSE(s.set_string("name", "x"));
+    EXPECT_FALSE(s.delete_key("level"));
+    ASSERT_EQ(log.lines.size(), 1u) << log.lines.back();
+    EXPECT_EQ(errors(log), 1);
+    EXPECT_NE(log.lines[0].find("level"), std::string::npos) << log.lines[0];
+}
+
+TEST_F(PrefFile, SeveralValuesGoInOneTransactionInOrder) {
+    PrefStore s(file);
+    const int before = commits_in_log(file);
+    const std::pair<std::string_view, int> values[] = {{"count", 1}, {"level", 0}, {"count", 7}};
+    EXPECT_TRUE(s.set_ints(values));
+    EXPECT_EQ(commits_in_log(file) - before, 1);
+    EXPECT_EQ(s.get_int("count"), 7);  // later pairs are written after earlier ones
+    EXPECT_EQ(s.get_int("level"), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,21 @@ inline std::string read_bytes(const std::filesystem::path& p) {
 inline void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Commit records in the store's write-ahead log: one per transaction.
+inline int commits_in_log(const std::filesystem::path& store) {
+    const std::string wal = read_bytes(store.string() + "-wal");
+    if (wal.size() < 32) return 0;
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(wal[at])) << 24) |
+               (std::uint32_t(std::uint8_t(wal[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(wal[at + 2])) << 8) | std::uint32_t(std::uint8_t(wal[at + 3]));
+    };
+    const std::size_t page = be32(8), frame = 24 + page;
+    int commits = 0;
+    for (std::size_t at = 32; at + frame <= wal.size(); at += frame) commits += be32(at + 4) != 0;
+    return commits;
 }
 
 }  // namespace ff::test

@@ -227,6 +227,14 @@ TEST_F(UiTest, NamedClicksFindTheActiveButton) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(hidden, 0);
     EXPECT_TRUE(log.contains("click Canvas/Nothing: no active button named 'Canvas/Nothing'"));
+
+    // A huge name from a script is quoted by its start and its length.
+    log.clear();
+    input().click_named(std::string(10'000'000, 'x'));
+    world.step(kStep);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_LT(log.lines[0].size(), 1000u);
+    EXPECT_TRUE(log.contains("xxx... (10000000 bytes)")) << log.lines[0].substr(0, 300);
 }
 
 TEST_F(UiTest, ListenersRunInOrderAndCanBeRemoved) {

@@ -2,6 +2,7 @@
 // death and its timed reload, retry and next level, rewards and panels.
 
 #include "engine/core/log.h"
+#include "engine/ui/button.h"
 #include "game/level_scene.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ TEST(LevelController, CaptionFlagLabelAndHintsFollowTheStore) {
         const char* caption;
         bool hints_kept;
     };
-    for (const Case& c :
-         {Case{0, 3, "关卡 1", true}, Case{1, 0, "关卡 2", false}, Case{4, 17, "关卡 5", false}}) {
+    for (const Case& c : {Case{0, 3, "关卡 1", true}, Case{1, 0, "关卡 2", false},
+                          Case{4, 17, "关卡 5", false}, Case{2147483647, 0, "关卡 2147483648", false}}) {
         SCOPED_TRACE(c.level);
         open_prefs_in_memory();
         prefs().set_int("firsttime", 0);
@@ -160,6 +161,49 @@ TEST(LevelController, ARewardWhoseVideoNeverCompletesCreatesNothing) {
     lw.ui().AddJ();
     lw.wait(1.0f);
     EXPECT_EQ(lw.w.find("RewardJ"), nullptr);
+}
+
+// While a reward video shows, both reward buttons are greyed and a press asks
+// for nothing (a second request would replace the first video's reward). The
+// store's close or failure of the video, or a long silence, brings them back.
+TEST(LevelController, RewardButtonsRestWhileARewardVideoShows) {
+    LevelWorld lw;
+    UiManager& ui = lw.ui();
+    GameObject& canvas = *lw.w.find("Canvas");
+    for (const char* name : {"RewardJButton", "RewardYButton"})
+        ui.rewardButtons.push_back(lw.w.create(name, &canvas.transform()).add_component<Button>());
+    VantoAdManager& ads = *VantoAdManager::Instance();
+    int asked = 0;
+    ads.onDecision = [&](const AdDecision& d) { asked += d.key == "video"; };
+    ads.channel = Channel::OPPO;  // a store: the video's end comes later, or never
+    ui.AddJ();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ui.reward_showing());
+    for (const Ref<Button>& b : ui.rewardButtons) EXPECT_FALSE(b->interactable);
+    ui.AddY();
+    ui.AddJ();
+    EXPECT_EQ(asked, 1);
+    // The store reports the video closed (or failed): the buttons come back.
+    for (const char* event : {"onAdClose", "onAdFailed"}) {
+        ASSERT_TRUE(lw.w.send_message("SDKManager", event, R"({"type":"40","param":"3","msg":""})"));
+        EXPECT_FALSE(ui.reward_showing()) << event;
+        for (const Ref<Button>& b : ui.rewardButtons) EXPECT_TRUE(b->interactable) << event;
+        ui.AddY();
+        EXPECT_TRUE(ui.reward_showing()) << event;
+    }
+    EXPECT_EQ(asked, 3);
+    // Without word from the store they come back after the wait limit.
+    lw.wait(static_cast<float>(UiManager::kRewardWaitLimit) - 1);
+    EXPECT_TRUE(ui.reward_showing());
+    lw.wait(2);
+    EXPECT_FALSE(ui.reward_showing());
+    EXPECT_TRUE(ui.rewardButtons[0]->interactable);
+    // Without a store the reward comes at once and the buttons never rest.
+    ads.channel = Channel::NONE;
+    ui.AddJ();
+    EXPECT_FALSE(ui.reward_showing());
+    EXPECT_TRUE(ui.rewardButtons[1]->interactable);
+    EXPECT_NE(lw.w.find("RewardJ"), nullptr);
 }
 
 TEST(LevelController, NoticePanelsOpenAndClose) {

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/prefs/temp_dir.h"
 #include "game/level/gamemanager.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,18 @@ TEST_F(Progress, FirstRunWritesTheLayoutInOrderAndOnlyOnce) {
     EXPECT_EQ(scene->loads, 2);
     EXPECT_EQ(prefs().get_int("level"), 6);
     EXPECT_EQ(prefs().get_int("playerCounter"), 9);
+}
+
+// A run killed during the first-run setup must not leave "firsttime" without
+// the keys written after it: the setup is one transaction.
+TEST_F(Progress, FirstRunIsOneTransaction) {
+    test::TempDir dir;
+    open_prefs(dir / "prefs.db");
+    const int before = test::commits_in_log(dir / "prefs.db");
+    open(1);
+    EXPECT_EQ(test::commits_in_log(dir / "prefs.db") - before, 1);
+    EXPECT_EQ(prefs().get_int("skin8", -1), 0);
+    close_prefs();
 }
 
 TEST_F(Progress, ShowsTheContentOfTheStoredLevelAndLogsCountAndLevel) {

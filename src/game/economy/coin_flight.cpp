@@ -1,0 +1,41 @@
+#include "game/economy/coin_flight.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+const glm::quat kStackedTurn = quat_from_euler({0, -90, 0});  // lying in the stack
+const glm::quat kFlyingTurn = quat_from_euler({-90, 0, 0});   // upright on its way to a site
+}  // namespace
+
+glm::vec3 approach(glm::vec3 current, glm::vec3 target, float dt, float rate) {
+    const float t = std::clamp(dt * rate, 0.0f, 1.0f);
+    return current + (target - current) * t;
+}
+
+void CoinItem::update() {
+    glm::vec3& v = v_;
+    Transform& at = transform();
+    const Transform* parent = at.parent();
+    if (!parent) return;
+    const GameObject& holder = parent->game_object();
+    const float dt = world().time.delta_time();
+    if (holder.name() == anchor_) {
+        v.y = static_cast<float>(at.sibling_index()) * kStackSpacing;
+        at.set_local_position(approach(at.local_position(), v, dt, kStackRate));
+        at.set_local_rotation(kStackedTurn);
+    }
+    if (holder.tag() == "tagneeded") {
+        v = glm::vec3(0);
+        const glm::vec3 p = approach(at.local_position(), v, dt, kFlightRate);
+        at.set_local_position(p);
+        at.set_local_rotation(kFlyingTurn);
+        if (glm::length(p) <= kArrival) world().destroy(game_object());
+    }
+}
+
+}  // namespace game

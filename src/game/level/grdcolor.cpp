@@ -1,0 +1,16 @@
+#include "game/level/grdcolor.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+namespace game {
+
+void grdcolor::start() {
+    if (!mat || c.empty()) {
+        log::warning("ground colour: " + describe() + (mat ? " has no colours" : " has no material"));
+        return;
+    }
+    mat->color = c[ff::random().range(0, static_cast<int>(c.size()))];
+}
+
+}  // namespace game
