@@ -31,7 +31,8 @@ inline bool frames_until(World& world, Window& window, const std::function<bool(
 // it never shows.
 inline std::string flagfront_window_id(const std::function<void()>& frame) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        FILE* p = popen("timeout 5 xdotool search --onlyvisible --name '^Flagfront$' 2>/dev/null | tail -n 1", "r");
+        FILE* p =
+            popen("timeout 5 xdotool search --onlyvisible --name '^Flagfront$' 2>/dev/null | tail -n 1", "r");
         char line[64] = {};
         if (p) {
             if (!fgets(line, sizeof line, p)) line[0] = 0;

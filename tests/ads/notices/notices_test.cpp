@@ -71,7 +71,7 @@ TEST_F(NoticePanels, EachStoreBuildGetsItsOwnConfigInReverseChannelOrder) {
     };
     const Case cases[] = {
         {Channel::HUAWEI, "HW", {1, 1, 1, 1}},  // configs element 0: a dark card, white text
-        {Channel::XIAOMI, "XM", {0, 0, 0, 1}},  {Channel::VIVO, "VIVO", {0, 0, 0, 1}},
+        {Channel::XIAOMI, "XM", {0, 0, 0, 1}}, {Channel::VIVO, "VIVO", {0, 0, 0, 1}},
         {Channel::OPPO, "OPPO", {0, 0, 0, 1}},  // element 3
         {Channel::NONE, "NONE", {0, 0, 0, 1}},  // the game's own notice without store SDKs
     };
@@ -118,7 +118,8 @@ TEST_F(NoticePanels, ThePanelPictureGrowsToThe85Or80PercentMarkAndNeverShrinks) 
         SetUp();
         screen(c.screen.x, c.screen.y);
         KVXTools& tools = host(Channel::OPPO);
-        EXPECT_NEAR(tools.game_object().get_component<ff::CanvasScaler>()->match_width_or_height, c.match, 1e-5);
+        EXPECT_NEAR(tools.game_object().get_component<ff::CanvasScaler>()->match_width_or_height, c.match,
+                    1e-5);
         const glm::vec2 canvas = tools.game_object().get_component<ff::Canvas>()->size();
         KVXPrivacyPolicy& panel = open_privacy(tools);
         const glm::vec2 shown = size_in_canvas(panel.panel.get());
@@ -229,8 +230,8 @@ TEST(PanelConfig, ThePublishersDetailsFillTheTextAndMissingOnesPointToTheStorePa
     const Case cases[] = {
         {"联系方式：${contact}", "联系方式：邮箱 help@example.com"},
         {"${publisher}深知", "本游戏的发行方（名称见应用商店页面的开发者信息）深知"},  // empty: the fallback
-        {"更新日期：${updated}", "更新日期：本版本发布之日"},                        // missing: the fallback
-        {"价格 ${price} 元", "价格 ${price} 元"},                                    // not a detail
+        {"更新日期：${updated}", "更新日期：本版本发布之日"},  // missing: the fallback
+        {"价格 ${price} 元", "价格 ${price} 元"},              // not a detail
         {"半个 ${contact", "半个 ${contact"},
     };
     for (const Case& c : cases) EXPECT_EQ(fill_publisher_details(c.text, given), c.expected) << c.text;

@@ -197,8 +197,13 @@ TEST_F(StoreScreen, TheAdInspectorShowsEachKeysStateAndTheLastSdkEventsAndChange
         world = std::make_unique<ff::World>();
         SetUp();
         rule("OPPO", "slow",
-             {{"key", "slow"}, {"showAdType", "showNativePatch"}, {"param", 3}, {"isDealyTime", true},
-              {"delayTime", 5}, {"isCD", true}, {"CDTime", 30}});
+             {{"key", "slow"},
+              {"showAdType", "showNativePatch"},
+              {"param", 3},
+              {"isDealyTime", true},
+              {"delayTime", 5},
+              {"isCD", true},
+              {"CDTime", 30}});
         AdWatch& watch = w().system<AdWatch>();
         VantoAdManager& m = manager(Channel::OPPO);
         watch.attach();
@@ -217,7 +222,8 @@ TEST_F(StoreScreen, TheAdInspectorShowsEachKeysStateAndTheLastSdkEventsAndChange
             EXPECT_EQ((*row)[2], "1");  // one call
             EXPECT_NE((*row)[1].find("delay 5 s"), std::string::npos);
             EXPECT_EQ((*row)[6], "in 3.0 s");  // the delayed request is on its way
-            auto video = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == "video"; });
+            auto video =
+                std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == "video"; });
             ASSERT_NE(video, rows.end());
             EXPECT_EQ((*video)[8], "sent showRewardVideo");
             const auto& events = page.tables[1].rows;

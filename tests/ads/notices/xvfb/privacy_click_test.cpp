@@ -40,7 +40,9 @@ protected:
         world.system<Input>();
     }
 
-    bool frames_until(const std::function<bool()>& done) { return ff::test::frames_until(world, window, done); }
+    bool frames_until(const std::function<bool()>& done) {
+        return ff::test::frames_until(world, window, done);
+    }
     void run(int frames) {
         for (int i = 0; i < frames && window.poll(); ++i) {
             world.step(1.0f / 60.0f);
@@ -48,7 +50,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    std::string window_id() { return ff::test::flagfront_window_id([this] { run(1); }); }
+    std::string window_id() {
+        return ff::test::flagfront_window_id([this] { run(1); });
+    }
 
     void xdotool(const std::string& args) {
         const std::string cmd = "timeout 10 xdotool " + args;
@@ -90,7 +94,8 @@ TEST_F(PrivacyWindow, AClickOpensThePrivacyNoticeAndItsCloseButtonClosesIt) {
     ASSERT_EQ(tools->privacy_panel(), nullptr);
 
     xdotool("mousemove --window " + id + " " + at(rt.screen_rect().center()) + " click 1");
-    ASSERT_TRUE(frames_until([&] { return tools->privacy_panel() && tools->privacy_panel()->active_self(); }));
+    ASSERT_TRUE(
+        frames_until([&] { return tools->privacy_panel() && tools->privacy_panel()->active_self(); }));
     auto* panel = tools->privacy_panel()->get_component<ads::KVXPrivacyPolicy>();
 
     // A drag up inside the text scrolls it.
@@ -101,7 +106,8 @@ TEST_F(PrivacyWindow, AClickOpensThePrivacyNoticeAndItsCloseButtonClosesIt) {
     EXPECT_TRUE(frames_until([&] { return panel->scroll() > 50; }));
     xdotool("mouseup 1");  // sent as a real button event (a window-addressed one may be dropped)
 
-    const glm::vec2 close = panel->close->game_object().get_component<RectTransform>()->screen_rect().center();
+    const glm::vec2 close =
+        panel->close->game_object().get_component<RectTransform>()->screen_rect().center();
     run(3);
     EXPECT_EQ(world.system<UiSystem>().element_at(close), &panel->close->game_object());  // nothing covers it
     xdotool("mousemove --window " + id + " " + at(close) + " click 1");
