@@ -36,5 +36,7 @@ int main(int argc, char** argv) {
         ads::apply_ads_options(world, o);
         game::apply_game_options(o);
     };
+    hooks.before_frame = game::game_before_frame;
+    hooks.finished = game::game_run_finished;
     return ff::run_game(options, hooks);
 }

@@ -30,6 +30,7 @@ LEVELS = 8
 COIN_LAYER, PICKUP_LAYER = 12, 13
 SLOTS, SLOT_COLUMNS, SLOT_SPACING = 40, 10, 2.2  # about five agent radii between soldiers
 COIN_DIAMETER, COIN_THICKNESS = 0.55, 0.08
+ZONE_X, ZONE_Z = 5.0, 8.6  # the fight zone right and the heal zone left of the gate, on the base
 
 # ===== Materials ============================================================
 
@@ -95,7 +96,7 @@ def price_label(text, icon, caption):
     """The price above a site: a world-space canvas that faces the game
     camera, a dark pill, a coin picture and the number; the caption says what
     the site is."""
-    return obj("Label", [0, 1.3, 0], rotation=[50, 0, 0], components=[
+    return obj("Label", [0, 1.2, 1.4], rotation=[50, 0, 0], components=[
         {"type": "RectTransform", "size_delta": [2.6, 1.0]},
         {"type": "Canvas", "render_mode": "WorldSpace"},
     ], children=[
@@ -197,20 +198,21 @@ def zone(name, tag, x, material, label, extra=None):
     size = 3.6
     kids = [obj("Disc", [0, 0.04, 0], [size, 0.01, size], components=[mesh("cylinder", material)]),
             obj("Label", [0, 1.6, 0], components=[text_mesh(label, 0.7, [1, 1, 1, 1])])]
-    return obj(name, [x, 0, 9.5], tag=tag, components=[trigger(size)], children=kids + (extra or []))
+    return obj(name, [x, 0, ZONE_Z], tag=tag, components=[trigger(size)], children=kids + (extra or []))
 
 
 def base_children():
     cross = [obj("CrossA", [0, 0.06, 0], [1.6, 0.02, 0.45], components=[mesh("cube", "materials/heal_cross")]),
              obj("CrossB", [0, 0.06, 0], [0.45, 0.02, 1.6], components=[mesh("cube", "materials/heal_cross")])]
     return [formation(),
-            zone("FightZone", "fight", 6.5, "materials/fight_zone", "出击"),
-            zone("HealZone", "heal", -6.5, "materials/heal_zone", "治疗", cross)]
+            zone("FightZone", "fight", ZONE_X, "materials/fight_zone", "出击"),
+            zone("HealZone", "heal", -ZONE_X, "materials/heal_zone", "治疗", cross)]
 
 
 def edit_base(o):
-    mine = {c["name"] for c in base_children()}
-    o["children"] = [c for c in o.get("children", []) if c.get("name") not in mine] + base_children()
+    mine = base_children() + [levels()]
+    names = {c["name"] for c in mine}
+    o["children"] = [c for c in o.get("children", []) if c.get("name") not in names] + mine
     return o
 
 
@@ -234,12 +236,13 @@ def edit_commander(o):
 
 # ===== Level content ========================================================
 
-SITE_ROWS = [-32.5, -27.5]
+SITE_ROWS = [-34.0, -29.0]
 SITE_COLUMNS = [-7.0, -2.4, 2.4, 7.0]
-SOLDIER_SITE = (4.6, -37.4)
+SOLDIER_SITE = (3.8, -37.9)
 START = (0.0, BASE_Z + 6.0)  # where the commander stands when a level starts
-COIN_AREA = (-10.0, 10.0, -41.5, FRONT0_Z - 4.5)  # x0, x1, z0, z1
-ZONES = [(6.5, BASE_Z + 9.5), (-6.5, BASE_Z + 9.5), (0.0, BASE_Z + 8.0)]  # fight, heal, rewards
+# Coins lie between the base and the first front, out of the enemy's reach.
+COIN_AREA = (-10.0, 10.0, -41.5, min(FRONT0_Z - 4.5, BASE_Z + 27.0))  # x0, x1, z0, z1
+ZONES = [(ZONE_X, BASE_Z + ZONE_Z), (-ZONE_X, BASE_Z + ZONE_Z), (0.0, BASE_Z + 8.0)]  # fight, heal, rewards
 
 
 def level_plan(level):
@@ -320,15 +323,17 @@ def level(index):
         counts[kind] += 1
     name = "Level%d" % index
     return obj(name, active=False, children=[
-        obj("Coins", components=[{"type": "firsttags", "tr": "Levels/%s/Coins" % name}], children=coins),
+        obj("Coins", components=[{"type": "firsttags", "tr": "PlayerBase/Levels/%s/Coins" % name}], children=coins),
         obj("Sites", children=sites),
         {"template": "SoldierLevelSite", "position": [SOLDIER_SITE[0], 0, SOLDIER_SITE[1]]},
     ])
 
 
-def edit_levels(o):
-    o["children"] = [level(i) for i in range(LEVELS)]
-    return o
+def levels():
+    """The level content rides on the base, so that what a level has left
+    (coins, unpaid sites) comes along when a front falls. Its positions are
+    written in world terms of the base's starting place."""
+    return obj("Levels", [0, 0, -BASE_Z], children=[level(i) for i in range(LEVELS)])
 
 
 # ===== The screen ===========================================================
@@ -363,7 +368,9 @@ def edit_canvas(o):
     return o
 
 
-EDITED = {"Commander": edit_commander, "PlayerBase": edit_base, "Levels": edit_levels, "Canvas": edit_canvas}
+EDITED = {"Commander": edit_commander, "PlayerBase": edit_base, "Canvas": edit_canvas}
+# Top-level objects that moved elsewhere and are dropped when found.
+DROPPED = {"Levels"}
 
 # One field added to the level controller in place (its other lines are
 # other tools' layout): the reward buttons rest while a reward video shows.
@@ -394,13 +401,18 @@ def main():
     with open(SCENE, encoding="utf-8") as f:
         text = f.read()
     elements = spans(text)
-    pieces = [text[: elements[0][0]]]
-    for n, (start, end, o) in enumerate(elements):
+    body = []
+    for start, end, o in elements:
         name = o.get("name")
+        if name in DROPPED:
+            continue
         piece = fmt(EDITED[name](o), 4) if name in EDITED else text[start:end]
-        pieces.append(patch_ui_manager(piece) if name == "UiManager" else piece)
-        pieces.append(text[end: elements[n + 1][0]] if n + 1 < len(elements) else text[end:])
-    out = "".join(pieces)
+        if name == "UiManager":
+            piece = patch_ui_manager(piece)
+        if name == "GameManager":
+            piece = piece.replace('"Levels/Level', '"PlayerBase/Levels/Level')
+        body.append(piece)
+    out = text[: elements[0][0]] + ",\n    ".join(body) + text[elements[-1][1]:]
     json.loads(out)
     with open(SCENE, "w", encoding="utf-8") as f:
         f.write(out)

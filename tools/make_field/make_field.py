@@ -22,8 +22,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "Main.json")
 
 BASE_Z = -50.0
-FRONT0_Z = -20.0
-FRONT_SPACING = 30.0
+FRONT0_Z = -5.0
+FRONT_SPACING = 45.0  # the base stops at a taken flag: the next flag is as far as the first was
 FRONTS = 8
 FIELD_HALF_WIDTH = 15.0
 LAST_Z = FRONT0_Z + (FRONTS - 1) * FRONT_SPACING  # the last flag
@@ -257,15 +257,14 @@ def main():
     if "WinBanner" not in text:
         raise SystemExit("make_field: the canvas has no WinBanner; add it before laying out the field")
     elements = spans(text)
-    # Children that other tools put on the base (the formation, the zones)
-    # ride with it and are kept.
-    made = {c["name"] for m in mine if m["name"] == "PlayerBase" for c in m["children"]}
-    for _, _, o in elements:
-        if o.get("name") == "PlayerBase":
-            extra = [c for c in o.get("children", []) if c.get("name") not in made]
-            for m in mine:
-                if m["name"] == "PlayerBase":
-                    m["children"].extend(extra)
+    # Children that others put under an object of the field (the formation on
+    # the base, ...) stay, after the ones written here.
+    old = {o.get("name"): o for _, _, o in elements}
+    for m in mine:
+        made = {c["name"] for c in m.get("children", [])}
+        extra = [c for c in old.get(m["name"], {}).get("children", []) if c.get("name") not in made]
+        if extra:
+            m["children"] = m.get("children", []) + extra
     # The owned objects take the place of the first of them in the file; the
     # text of every other object is kept as it is.
     placed = False

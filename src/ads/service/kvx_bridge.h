@@ -97,7 +97,7 @@ private:
     void heard(const char* message, const std::string& json) const {
         if (onSdkEvent) onSdkEvent(message, json);
     }
-    void call(const char* method, std::vector<ff::platform::JavaArg> args);
+    void call(const char* method, const std::vector<ff::platform::JavaArg>& args);
 };
 
 }  // namespace ads

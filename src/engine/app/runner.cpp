@@ -53,6 +53,7 @@ void run_headless(World& world, const Options& o, const AppHooks& hooks) {
     for (long long frame = 0; !limit_reached(world, o, frame); ++frame) {
         if (hooks.before_frame) hooks.before_frame(world);
         world.step(step);
+        if (hooks.finished && hooks.finished(world)) break;
     }
 }
 
@@ -71,6 +72,7 @@ int run_windowed(World& world, Window& window, const Options& o, const AppHooks&
             if (!o.frames && !o.seconds) break;
         }
         window.present();
+        if (hooks.finished && hooks.finished(world)) break;
     }
     return 0;
 }

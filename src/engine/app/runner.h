@@ -17,6 +17,8 @@ struct AppHooks {
     std::function<void(World&, const Options&)> before_first_scene;
     // Called once per frame before World::step (e.g. a bot that drives input).
     std::function<void(World&)> before_frame;
+    // Called after each frame; true ends the run (e.g. a goal the game reached).
+    std::function<bool(World&)> finished;
 };
 
 // Runs the game as the options say. Returns the process exit code: 0 on a

@@ -114,21 +114,33 @@ bool Window::open(int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     backend_ = std::make_unique<Backend>();
     Backend& b = *backend_;
-    b.window = SDL_CreateWindow("Flagfront", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!b.window) {
+    // Smoothed edges: four samples a pixel where the display and the driver
+    // offer them, else none (window and context are made again without).
+    bool have_context = false, made_window = false;
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        b.window =
+            SDL_CreateWindow("Flagfront", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!b.window) continue;
+        made_window = true;
+#if defined(FF_GLES)
+        have_context = make_context(b, true);
+#else
+        const char* es = std::getenv("FF_GL_ES");  // "1": the phone's OpenGL ES 3.0 on a desktop
+        have_context = (es && std::string(es) == "1") ? make_context(b, true)
+                                                      : make_context(b, false) || make_context(b, true);
+#endif
+        if (have_context) break;
+        SDL_DestroyWindow(b.window);
+        b.window = nullptr;
+    }
+    if (!made_window) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         close();
         return false;
     }
-#if defined(FF_GLES)
-    const bool have_context = make_context(b, true);
-#else
-    const char* es = std::getenv("FF_GL_ES");  // "1": the phone's OpenGL ES 3.0 on a desktop
-    const bool have_context = (es && std::string(es) == "1")
-                                  ? make_context(b, true)
-                                  : make_context(b, false) || make_context(b, true);
-#endif
     if (!have_context) {
         error_ = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
         close();
