@@ -103,6 +103,7 @@ std::optional<CallBackInfo> read_event(const char* event, const std::string& jso
 }  // namespace
 
 void KVXBridge::onAdClose(const std::string& json) {
+    heard("onAdClose", json);
     const auto info = read_event("onAdClose", json);
     if (!info) return;
     if (info->type == "60") {
@@ -116,6 +117,7 @@ void KVXBridge::onAdClose(const std::string& json) {
 }
 
 void KVXBridge::onAdFailed(const std::string& json) {
+    heard("onAdFailed", json);
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
     if (info->type == "40") {
@@ -125,6 +127,7 @@ void KVXBridge::onAdFailed(const std::string& json) {
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {
+    heard("onAdComplete", json);
     const auto info = read_event("onAdComplete", json);
     if (!info) return;
     if (info->type == "40") RewardCompleteCallBack.raise(info->param);
