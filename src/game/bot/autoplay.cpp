@@ -23,6 +23,7 @@ constexpr int kHealed = 295;               // and heals up to this
 constexpr float kDangerRadius = 11.0f;     // coins this close to enemy units are left alone
 constexpr double kWaitForFormation = 8.0;  // with nothing else to do, fight after this long
 constexpr double kFightRetry = 1.0;        // seconds between two presses of the fight button
+constexpr double kLookInterval = 0.1;      // seconds between two looks at the field
 
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -98,6 +99,9 @@ void Autoplay::begin_attempt(World& world) {
     flags_ = stored(progress_keys::flaglvl);
     started_ = world.time.time();
     healing_ = false;
+    commander_ = nullptr;
+    next_look_ = 0;
+    goal_ = Goal::None;
     fight_asked_ = -1;
     idle_since_ = -1;
     dodge_until_ = 0;
@@ -137,14 +141,21 @@ void Autoplay::frame(World& world) {
     observe(world);
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
-    PlayerController* pc = world.find_object_of_type<PlayerController>();
+    if (!commander_) commander_ = world.find_object_of_type<PlayerController>();
+    PlayerController* pc = commander_.get();
     if (!pc || ended_) {
         input.set_stick({0, 0});
         return;
     }
     const glm::vec3 at = pc->transform().position();
-    glm::vec3 target = at;
-    const Goal goal = decide(world, at, target);
+    const double now = world.time.time();
+    if (now >= next_look_) {
+        next_look_ = now + kLookInterval;
+        target_ = at;
+        goal_ = decide(world, at, target_);
+    }
+    const Goal goal = goal_;
+    const glm::vec3 target = target_;
     if (goal == Goal::None) {
         input.set_stick({0, 0});
         return;
@@ -163,7 +174,7 @@ void Autoplay::frame(World& world) {
 Autoplay::Goal Autoplay::decide(World& world, glm::vec3 at, glm::vec3& target) {
     UiManager& ui = *UiManager::instance;
     if (ui.flagdown || flag_routine_running(world)) return Goal::None;
-    GameObject& commander = world.find_object_of_type<PlayerController>()->game_object();
+    GameObject& commander = commander_->game_object();
     const PlayerController& pc = *commander.get_component<PlayerController>();
     const healthctr* hp = commander.get_component<healthctr>();
     const int health = hp ? hp->health : 300;

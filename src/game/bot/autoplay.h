@@ -25,6 +25,7 @@ class GameObject;
 namespace game {
 
 class UiManager;
+class PlayerController;
 
 class Autoplay {
 public:
@@ -61,6 +62,12 @@ private:
     double dodge_until_ = 0;
     glm::vec2 dodge_{0};
     int won_ = 0, lost_ = 0;
+    // The field is read afresh ten times a second (as a person glances at
+    // it); in between the bot steers towards the goal it chose.
+    double next_look_ = 0;
+    Goal goal_ = Goal::None;
+    glm::vec3 target_{0};
+    Ref<PlayerController> commander_;
 };
 
 }  // namespace game
