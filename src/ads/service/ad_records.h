@@ -38,7 +38,9 @@ template <class R> struct AdRecords {
 };
 
 namespace ad_records_detail {
-struct RecordFile {
+// Not a finding: the json member's noexcept move checks its invariant, which
+// clang-tidy counts as a possible throw.
+struct RecordFile {      // NOLINT(bugprone-exception-escape)
     std::string file;    // relative path, for messages
     nlohmann::json doc;  // the parsed document (when error is empty)
     std::string error;   // why the file could not be parsed

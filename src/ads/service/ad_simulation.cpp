@@ -10,6 +10,7 @@
 #include "engine/platform/java_message_pump.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -146,7 +147,7 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
         for (const AdSimStep& s : steps) {
             if (s.key.empty()) {
                 out << clock_text(world) << " wait " << ad_decimal(static_cast<float>(s.seconds)) << " s\n";
-                const int frames = static_cast<int>(s.seconds / kFrame + 0.5);
+                const int frames = static_cast<int>(std::lround(s.seconds / kFrame));
                 for (int i = 0; i < frames; ++i) run_frame();
                 continue;
             }

@@ -45,7 +45,7 @@ void KVXBridge::awake() {
 
 // ===== Java calls ==========================================================
 
-void KVXBridge::call(const char* method, std::vector<JavaArg> args) {
+void KVXBridge::call(const char* method, const std::vector<JavaArg>& args) {
     if (!ao) return;  // not on Android: no activity to call
     if (ff::platform::JavaInterop* java = ff::platform::java()) java->call_void(method, args);
 }

@@ -90,7 +90,7 @@ public:
     static void fields(ff::FieldList<KVXBridge>& f);
 
 private:
-    void call(const char* method, std::vector<ff::platform::JavaArg> args);
+    void call(const char* method, const std::vector<ff::platform::JavaArg>& args);
 };
 
 }  // namespace ads

@@ -135,7 +135,7 @@ void VantoAdManager::RequestAd(KVXShowAD* adShow, int32_t param, Action callBack
     if (shown) {
         if (rule.isRemoveKey)
             std::erase_if(adRefreshPool, [&](const auto& e) { return e.first == rule.removeKey; });
-        dispatch(rule, param, callBack);
+        dispatch(rule, param, std::move(callBack));
     }
 
     // Only a native interstitial that the Java side will close ends a pause

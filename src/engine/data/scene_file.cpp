@@ -484,7 +484,7 @@ TemplateRef load_template_at(const std::filesystem::path& file, const std::strin
 
 TemplateRef load_template_file(const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path root = asset_root();
+    const fs::path& root = asset_root();
     fs::path file = root / "templates" / (name + ".json");
     if (!fs::exists(file)) file = root / "Resources" / (name + ".json");
     if (!fs::exists(file))

@@ -422,7 +422,7 @@ void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
             float d = 0;
             glm::vec3 from = a.position_;
             for (int i = 0; i < ag->ncorners; ++i) {
-                const glm::vec3 c = vec(&ag->cornerVerts[i * 3]);
+                const glm::vec3 c = vec(&ag->cornerVerts[static_cast<size_t>(i) * 3]);
                 d += glm::distance(from, c);
                 from = c;
             }
@@ -470,7 +470,7 @@ float NavMeshWorld::path_length(const NavMeshAgent& a) const {
     float d = 0;
     glm::vec3 from = a.position_;
     for (int i = 0; i < count; ++i) {
-        const glm::vec3 c = vec(&b.straight[i * 3]);
+        const glm::vec3 c = vec(&b.straight[static_cast<size_t>(i) * 3]);
         d += glm::distance(from, c);
         from = c;
     }

@@ -53,6 +53,9 @@ struct PairCase {
     bool events;
 };
 
+// The case's name where GoogleTest prints the parameter (ctest -N, failures).
+void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
+
 class PairRules : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
 
 TEST_P(PairRules, TriggerEventsNeedABodyOnOneSide) {

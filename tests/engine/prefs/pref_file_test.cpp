@@ -139,6 +139,8 @@ struct BadFile {
     const char* name;
     void (*make)(const std::filesystem::path&);
 };
+// The case's name where GoogleTest prints the parameter (ctest -N, failures).
+void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
 const BadFile bad_files[] = {
     {"RandomBytes", [](const std::filesystem::path& p) { write_bytes(p, random_bytes(10000)); }},
