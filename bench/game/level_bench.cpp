@@ -71,4 +71,3 @@ void BM_WholeLevel(benchmark::State& state) {
 BENCHMARK(BM_WholeLevel)->Arg(0)->Arg(2)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-

@@ -158,14 +158,14 @@ def sandbags(x, z, length, name):
 GARRISONS = ["EnemyGroup3", "EnemyGroup3", "EnemyGroup6", "EnemyGroup6",
              "EnemyGroupTank", "EnemyGroupTank", "EnemyGroup10", "EnemyGroup10"]
 POOLS = [
+    ["EnemyGroup3"],
+    ["EnemyGroup3"],
     ["EnemyGroup3", "EnemyGroup6"],
     ["EnemyGroup3", "EnemyGroup6"],
     ["EnemyGroup6", "EnemyGroupTank"],
     ["EnemyGroup6", "EnemyGroupTank"],
-    ["EnemyGroup6", "EnemyGroupTank", "EnemyGroup10"],
     ["EnemyGroupTank", "EnemyGroup10"],
-    ["EnemyGroupTank", "EnemyGroup10"],
-    ["EnemyGroup10"],
+    ["EnemyGroup10", "EnemyGroupTank"],
 ]
 
 
@@ -175,7 +175,7 @@ def enemies_exist():
 
 def placement(name, x, z, lvl, pool):
     return obj(name, [x, 0, z], components=[
-        {"type": "instantenemplace", "g1": "EnemyGroup3", "g2": "EnemyGroup6", "enems": pool, "lvl": lvl}])
+        {"type": "instantenemplace", "g1": "EnemyGroup3", "g2": "EnemyGroup3", "enems": pool, "lvl": lvl}])
 
 
 def front(i):
@@ -184,9 +184,11 @@ def front(i):
     points = []
     if enemies_exist():
         post.append({"template": GARRISONS[i], "name": "Garrison", "position": [0, 0, -3.0]})
-        points = [placement("PlaceCentre", 0, -9, True, POOLS[i]),
-                  placement("PlaceLeft", -6, -7, False, POOLS[i]),
-                  placement("PlaceRight", 6, -7, False, POOLS[i])]
+        # Close before the flag, so that the coins and sites of the ground
+        # won stay out of their 8.5 m reach.
+        points = [placement("PlaceCentre", 0, -7, True, POOLS[i]),
+                  placement("PlaceLeft", -6, -5, False, POOLS[i]),
+                  placement("PlaceRight", 6, -5, False, POOLS[i])]
         if i >= 4:  # flanks beside the flag, still well clear of the player's sites
             points += [placement("PlaceFlankLeft", -9, -1, False, POOLS[i]),
                        placement("PlaceFlankRight", 9, -1, False, POOLS[i])]

@@ -3,7 +3,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
+#include "game/combat/armycontroller.h"
+#include "game/combat/dotmanager.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/tankctr.h"
 #include "game/level/flagctr.h"
 #include "game/level/progress_keys.h"
 #include "game/level/ui_manager.h"
@@ -24,6 +27,8 @@ constexpr float kDangerRadius = 11.0f;     // coins this close to enemy units ar
 constexpr double kWaitForFormation = 8.0;  // with nothing else to do, fight after this long
 constexpr double kFightRetry = 1.0;        // seconds between two presses of the fight button
 constexpr double kLookInterval = 0.1;      // seconds between two looks at the field
+constexpr double kPayStall = 1.5;          // standing in a site this long without paying: step out
+constexpr double kSiteRest = 2.5;          // and keep away from it this long
 
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -185,13 +190,6 @@ Autoplay::Goal Autoplay::decide(World& world, glm::vec3 at, glm::vec3& target) {
         target = heal->transform().position();
         return Goal::Heal;
     }
-    GameObject* fight_zone = world.find_with_tag("fight");
-    if (ui.fight) {
-        idle_since_ = -1;
-        if (!fight_zone) return Goal::None;
-        target = fight_zone->transform().position();
-        return Goal::Wait;
-    }
     if (flagctr* flag = current_flag(world, at)) {
         const Transform* post = flag->transform().parent();
         if (post && post->child_count() == 1) {
@@ -199,16 +197,25 @@ Autoplay::Goal Autoplay::decide(World& world, glm::vec3 at, glm::vec3& target) {
             return Goal::Flag;
         }
     }
+    GameObject* fight_zone = world.find_with_tag("fight");
+    if (ui.fight) {
+        idle_since_ = -1;
+        if (!fight_zone) return Goal::None;
+        target = fight_zone->transform().position();
+        return Goal::Wait;
+    }
     const int grey = children_of(commander, "grisbug");
     const int gold = children_of(commander, "goldbug");
     if (grey > 0)
-        if (GameObject* site = nearest(world.find_all_with_tag("instantbox"), at)) {
+        if (GameObject* site = nearest(world.find_all_with_tag("instantbox"), at);
+            site && paying(world, *site, grey, at)) {
             target = site->transform().position();
             idle_since_ = -1;
             return Goal::Site;
         }
     if (gold > 0)
-        if (GameObject* site = nearest(world.find_all_with_tag("solidlvl"), at)) {
+        if (GameObject* site = nearest(world.find_all_with_tag("solidlvl"), at);
+            site && paying(world, *site, gold, at)) {
             target = site->transform().position();
             idle_since_ = -1;
             return Goal::SoldierLevel;
@@ -225,11 +232,36 @@ Autoplay::Goal Autoplay::decide(World& world, glm::vec3 at, glm::vec3& target) {
         return Goal::Coin;
     }
     // Nothing left to collect or pay: let the formation stand, then fight.
+    // Never with nobody to send: the fight would only end again at once.
     const double now = world.time.time();
     if (idle_since_ < 0) idle_since_ = now;
     if (!fight_zone) return Goal::None;
     target = fight_zone->transform().position();
-    return now - idle_since_ < kWaitForFormation ? Goal::Wait : Goal::FightZone;
+    const size_t soldiers = world.find_objects_of_type<armycontroller>().size();
+    const size_t tanks = world.find_objects_of_type<tankctr>().size();
+    const dotmanager* formation = world.find_object_of_type<dotmanager>();
+    const bool full = formation && static_cast<int>(soldiers) >= formation->dotlvl;
+    const bool ready = soldiers + tanks > 0 && (full || now - idle_since_ >= kWaitForFormation);
+    return ready ? Goal::FightZone : Goal::Wait;
+}
+
+bool Autoplay::paying(World& world, GameObject& site, int carried, glm::vec3 at) {
+    const double now = world.time.time();
+    if (resting_site_.get() == &site && now < resting_until_) return false;
+    if (pay_site_.get() != &site || carried != pay_carried_ ||
+        flat_distance(at, site.transform().position()) > 1.5f) {
+        pay_site_ = site;
+        pay_carried_ = carried;
+        pay_since_ = now;
+        return true;
+    }
+    if (now - pay_since_ > kPayStall) {
+        resting_site_ = site;
+        resting_until_ = now + kSiteRest;
+        pay_site_ = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void Autoplay::steer(World& world, glm::vec3 at, glm::vec3 target, bool stand_inside) {

@@ -68,6 +68,14 @@ private:
     Goal goal_ = Goal::None;
     glm::vec3 target_{0};
     Ref<PlayerController> commander_;
+    // A site the bot stands in without paying (it came in before it had the
+    // coins) is left for a moment, so that walking in again starts the paying.
+    bool paying(World& world, GameObject& site, int carried, glm::vec3 at);
+    Ref<GameObject> pay_site_;
+    int pay_carried_ = -1;
+    double pay_since_ = 0;
+    Ref<GameObject> resting_site_;
+    double resting_until_ = 0;
 };
 
 }  // namespace game
