@@ -18,7 +18,6 @@ constexpr float kInterval = 2.5f;  // seconds between two soldiers of one tent
 constexpr float kSpawnHeight = 1.0f;
 }  // namespace
 
-
 void instantarmy::start() {
     join_base(*this);
     if (SoundManager::instance) SoundManager::instance->Play("tent");
@@ -42,7 +41,8 @@ void instantarmy::update() {
                 log::warning("soldier tent: " + describe() + " has no soldier template");
             } else {
                 const glm::vec3 p = transform().position();
-                GameObject& soldier = world().instantiate(*army, {p.x, kSpawnHeight, p.z}, glm::quat(1, 0, 0, 0));
+                GameObject& soldier =
+                    world().instantiate(*army, {p.x, kSpawnHeight, p.z}, glm::quat(1, 0, 0, 0));
                 g = soldier;
                 if (auto* a = soldier.get_component<armycontroller>()) a->armypos = dm->dotvide;
                 dm->dotvide += 1;

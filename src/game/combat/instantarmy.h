@@ -25,8 +25,8 @@ class tankctr;
 
 class instantarmy : public Behaviour {
 public:
-    TemplateRef army;                     // the player soldier
-    float mytime = 1;                     // seconds to the next soldier
+    TemplateRef army;                          // the player soldier
+    float mytime = 1;                          // seconds to the next soldier
     std::vector<Ref<armycontroller>> armyctr;  // the player's soldiers, this frame
     std::vector<Ref<tankctr>> tanks;           // the player's tanks, this frame
 

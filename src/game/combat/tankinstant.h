@@ -19,7 +19,9 @@ public:
     Ref<Transform> tr;     // the parking point
 
     static void fields(FieldList<tankinstant>& f) {
-        f.field("tank", &tankinstant::tank).field("onetime", &tankinstant::onetime).field("tr", &tankinstant::tr);
+        f.field("tank", &tankinstant::tank)
+            .field("onetime", &tankinstant::onetime)
+            .field("tr", &tankinstant::tr);
     }
 
 protected:
