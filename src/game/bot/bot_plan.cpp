@@ -59,11 +59,16 @@ const FieldView::Site* next_site(const FieldView& v) {
 // number that falls when it does.
 int progress_of(const FieldView& v, Goal g) {
     switch (g) {
-    case Goal::Site: return v.grey;
-    case Goal::SoldierLevel: return v.gold;
-    case Goal::Heal: return -v.health;
-    case Goal::FightZone: return v.fight_button ? 0 : 1;
-    default: return 0;
+        case Goal::Site:
+            return v.grey;
+        case Goal::SoldierLevel:
+            return v.gold;
+        case Goal::Heal:
+            return -v.health;
+        case Goal::FightZone:
+            return v.fight_button ? 0 : 1;
+        default:
+            return 0;
     }
 }
 

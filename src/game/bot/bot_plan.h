@@ -36,20 +36,22 @@ struct BotPlan {
     glm::vec3 target{0};
     bool press_fight = false;
     // The goal is a zone to stand in (not a point to walk through).
-    bool zone() const { return goal == Goal::Heal || goal == Goal::Site || goal == Goal::SoldierLevel ||
-                               goal == Goal::FightZone; }
+    bool zone() const {
+        return goal == Goal::Heal || goal == Goal::Site || goal == Goal::SoldierLevel ||
+               goal == Goal::FightZone;
+    }
 };
 
 struct BotMemory {
     bool healing = false;
-    double last_press = -1e9;     // game time of the last fight button press
-    int soldiers = 0;             // the player's soldiers at the last look
-    double soldiers_since = 0;    // since when that count stands
+    double last_press = -1e9;   // game time of the last fight button press
+    int soldiers = 0;           // the player's soldiers at the last look
+    double soldiers_since = 0;  // since when that count stands
     // Standing in a zone without effect.
     BotPlan::Goal zone_goal = BotPlan::Goal::Stand;
     glm::vec3 zone_at{0};
-    double zone_since = -1;       // in the zone since (-1: not in it)
-    int zone_progress = 0;        // what the zone should change, when last changed
+    double zone_since = -1;  // in the zone since (-1: not in it)
+    int zone_progress = 0;   // what the zone should change, when last changed
     double step_out_until = -1;
     glm::vec3 step_out_to{0};
 };

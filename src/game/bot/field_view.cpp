@@ -61,7 +61,7 @@ FieldView look(World& world) {
         const std::string& tag = go->tag();
         const Transform& t = go->transform();
         if (tag == "griscoin" || tag == "goldcoin") {
-            if (commander && t.is_child_of(*commander)) continue;  // carried
+            if (commander && t.is_child_of(*commander)) continue;                        // carried
             if (t.parent() && t.parent()->game_object().tag() == "tagneeded") continue;  // being paid
             v.coins.push_back({t.position(), tag == "goldcoin"});
         } else if (tag == "instantbox") {
@@ -76,7 +76,8 @@ FieldView look(World& world) {
             if (!v.heal_zone) v.heal_zone = t.position();
         } else if (tag == "enemzone") {
             for (int i = 1; i < t.child_count(); ++i)
-                if (t.child(i).game_object().active_in_hierarchy()) v.enemies.push_back(t.child(i).position());
+                if (t.child(i).game_object().active_in_hierarchy())
+                    v.enemies.push_back(t.child(i).position());
         }
         for (const auto& c : go->components()) {
             if (!c->enabled()) continue;

@@ -51,10 +51,13 @@ TEST(BotPlan, GoesForWhatTheFieldOffers) {
         {"StandsInThePauseAfterAFlag", [](FieldView& v) { v.flagdown = true; }, Goal::Stand, {0, 0, 0}},
         {"HealsWhenHurt", [](FieldView& v) { v.health = 149; }, Goal::Heal, {-5, 0, -42}},
         {"NotYetHurtEnoughToHeal", [](FieldView& v) { v.health = 150; }, Goal::Coin, {2, 0, -38}},
-        {"TakesAFlagThatStandsAlone", [](FieldView& v) { v.flag_clear = true, v.enemies.clear(); }, Goal::Flag,
+        {"TakesAFlagThatStandsAlone",
+         [](FieldView& v) { v.flag_clear = true, v.enemies.clear(); },
+         Goal::Flag,
          {0, 0, -5}},
         {"TakesTheFlagAlsoDuringAFight",
-         [](FieldView& v) { v.flag_clear = true, v.fight = true, v.enemies.clear(), v.soldiers = 5; }, Goal::Flag,
+         [](FieldView& v) { v.flag_clear = true, v.fight = true, v.enemies.clear(), v.soldiers = 5; },
+         Goal::Flag,
          {0, 0, -5}},
         {"PicksUpGreyWhileItCannotPay", [](FieldView& v) { v.grey = 5; }, Goal::Coin, {2, 0, -38}},
         {"PaysTheCheapestSiteOnceItCan", [](FieldView& v) { v.grey = 8; }, Goal::Site, {4, 0, -34}},
@@ -63,20 +66,23 @@ TEST(BotPlan, GoesForWhatTheFieldOffers) {
              v.grey = 3;
              v.coins.erase(v.coins.begin());
          },
-         Goal::Site, {4, 0, -34}},
+         Goal::Site,
+         {4, 0, -34}},
         {"PaysTheSoldierLevelWithGold", [](FieldView& v) { v.gold = 30; }, Goal::SoldierLevel, {0, 0, -36}},
         {"GreyIsOfNoUseOnceTheSitesAreBought",
          [](FieldView& v) {
              v.sites.clear();
              v.coins.pop_back();
          },
-         Goal::FightZone, {5, 0, -42}},
+         Goal::FightZone,
+         {5, 0, -42}},
         {"LeavesCoinsInReachOfEnemyFire",
          [](FieldView& v) {
              v.coins = {{{0, 0, -8}, false}};
              v.grey = 1;
          },
-         Goal::Site, {4, 0, -34}},
+         Goal::Site,
+         {4, 0, -34}},
         {"LeavesCoinsWhoseWayPassesEnemyFire",
          [](FieldView& v) {
              v.at = {0, 0, -40};
@@ -85,21 +91,24 @@ TEST(BotPlan, GoesForWhatTheFieldOffers) {
              v.level_site.reset();
              v.coins = {{{0, 0, -10}, false}};
          },
-         Goal::FightZone, {5, 0, -42}},
+         Goal::FightZone,
+         {5, 0, -42}},
         {"LeavesAFieldEdgeCoinBeyondItsBounds",
          [](FieldView& v) {
              v.coins = {{{11, 0, -38}, false}};
              v.gold = 0;
              v.level_site.reset();
          },
-         Goal::FightZone, {5, 0, -42}},
+         Goal::FightZone,
+         {5, 0, -42}},
         {"WithNothingToDoGoesToTheFightZone",
          [](FieldView& v) {
              v.coins.clear();
              v.sites.clear();
              v.level_site.reset();
          },
-         Goal::FightZone, {5, 0, -42}},
+         Goal::FightZone,
+         {5, 0, -42}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +202,8 @@ TEST(BotPlan, StepsOutOfAZoneThatDoesNothingAndComesBack) {
     const BotPlan out = plan(v, m);
     ASSERT_EQ(out.goal, Goal::StepOut);
     EXPECT_GE(glm::length(out.target - v.level_site->at), 3.9f);
-    EXPECT_LT(std::abs(out.target.x), std::abs(v.level_site->at.x) + 4.1f) << "towards the middle of the field";
+    EXPECT_LT(std::abs(out.target.x), std::abs(v.level_site->at.x) + 4.1f)
+        << "towards the middle of the field";
     v.now += 0.5;
     v.at = out.target;
     EXPECT_EQ(plan(v, m).goal, Goal::StepOut);
