@@ -16,11 +16,14 @@ ff::RectTransform* rect_of(ff::Component* c) {
     return c ? c->game_object().get_component<ff::RectTransform>() : nullptr;
 }
 
+constexpr float kThumbWidth = 5;  // canvas units of the panel
+constexpr float kThumbGap = 9;    // between the view's right edge and the thumb
+
 }  // namespace
 
 void KVXPrivacyPolicy::fields(ff::FieldList<KVXPrivacyPolicy>& f) {
     base_fields(f);
-    f.field("maskView", &KVXPrivacyPolicy::maskView);
+    f.field("maskView", &KVXPrivacyPolicy::maskView).field("scrollBar", &KVXPrivacyPolicy::scrollBar);
 }
 
 void KVXPrivacyPolicy::awake() {
@@ -55,6 +58,20 @@ void KVXPrivacyPolicy::lay_out_text() {
     rt->size_delta.x = 0;
     rt->size_delta.y = view->rect().size().y + scroll_limit();
     rt->anchored_position = {0, scroll_};
+
+    // The thumb: beside the view, as tall as the part shown, where it is.
+    ff::RectTransform* thumb = rect_of(scrollBar.get());
+    if (!thumb) return;
+    const float limit = scroll_limit();
+    thumb->game_object().set_active(limit > 0);
+    if (limit <= 0) return;
+    const float view_h = view->rect().size().y, text_h = view_h + limit;
+    // A fixed-size element hung from the view's top-right anchor.
+    thumb->anchor_min = thumb->anchor_max = view->anchor_max;
+    thumb->pivot = {0, 1};
+    thumb->size_delta = {kThumbWidth, view_h * (view_h / text_h)};
+    thumb->anchored_position = {view->offset_max().x + kThumbGap,
+                                view->offset_max().y - view_h * (scroll_ / text_h)};
 }
 
 void KVXPrivacyPolicy::set_scroll(float value) {

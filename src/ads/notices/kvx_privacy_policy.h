@@ -2,7 +2,8 @@
 // KVXPrivacyPolicy: the privacy-policy notice. Its text sits in a masked view
 // (`maskView`) and is longer than the view: the player scrolls it by dragging
 // inside the view or with the mouse wheel over it; the text stops at its top
-// and bottom ends. Made and opened by the notice host (KVXTools); fitted once
+// and bottom ends; a thin bar in the right margin shows which part shows
+// (none when the text fits). Made and opened by the notice host (KVXTools); fitted once
 // when made (KVXPanel), then the view keeps the config's margins.
 
 #include "ads/notices/kvx_panel.h"
@@ -11,7 +12,8 @@ namespace ads {
 
 class KVXPrivacyPolicy : public KVXPanel {
 public:
-    ff::Ref<ff::Image> maskView;  // the masked view holding `content`
+    ff::Ref<ff::Image> maskView;   // the masked view holding `content`
+    ff::Ref<ff::Image> scrollBar;  // optional: a thin thumb beside the view showing where the text is
 
     static constexpr float kWheelStep = 60;  // canvas units of the view per wheel notch
 

@@ -154,6 +154,9 @@ TEST_F(NoticePanels, ThePolicyScrollsByDragAndWheelWithinItsText) {
     const float per_unit =
         view.size().y / panel.maskView->game_object().get_component<ff::RectTransform>()->rect().size().y;
     ff::Input& input = w().system<ff::Input>();
+    auto thumb = [&] { return panel.scrollBar->game_object().get_component<ff::RectTransform>()->screen_rect(); };
+    EXPECT_NEAR(thumb().min.y, view.min.y, 0.01f);  // the bar shows the top part
+    EXPECT_NEAR(thumb().size().y / view.size().y, view.size().y / (view.size().y + limit * per_unit), 1e-3);
 
     // Drag up by 120 pixels inside the view: the text follows the finger.
     input.pointer_event(view.center(), true);
@@ -172,6 +175,7 @@ TEST_F(NoticePanels, ThePolicyScrollsByDragAndWheelWithinItsText) {
     input.wheel_event(-1000);  // far past the end: stops at the last line
     frames(1);
     EXPECT_FLOAT_EQ(panel.scroll(), limit);
+    EXPECT_NEAR(thumb().max.y, view.max.y, 0.01f);  // ... and now the last part
 
     // A drag that starts outside the view scrolls nothing.
     input.pointer_event({view.min.x - 5, view.center().y}, true);
