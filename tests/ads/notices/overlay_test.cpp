@@ -10,6 +10,8 @@
 #include "ads/notices/store_screen.h"
 #include "ads/service/desktop_store_sdk.h"
 #include "engine/data/resources.h"
+#include "engine/input/input.h"
+#include "engine/input/key_code.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -236,6 +238,34 @@ TEST_F(StoreScreen, TheAdInspectorShowsEachKeysStateAndTheLastSdkEventsAndChange
         calls[inspected] = store->calls();
     }
     EXPECT_EQ(calls[0], calls[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TestOverlay, F2ShowsAndHidesTheControlsAndTheSwitchCanOpenThemAtStart) {
+    w().system<TestAdsSwitch>().open_at_start = true;
+    reload();  // the first scene
+    KVXTestAds* o = test_overlay(w());
+    ASSERT_NE(o, nullptr);
+    auto controls = [&] { return o->transform().find("Controls")->game_object().active_self(); };
+    EXPECT_TRUE(controls());
+    ff::Input& input = w().system<ff::Input>();
+    auto f2 = [&] {
+        input.key_event(ff::key::f1 + 1, true);
+        frames(1);
+        input.key_event(ff::key::f1 + 1, false);
+        frames(1);
+    };
+    f2();
+    EXPECT_FALSE(controls());
+    reload();  // a later scene does not open them again, and the overlay stays
+    frames(1);
+    EXPECT_EQ(test_overlay(w()), o);
+    EXPECT_FALSE(controls());
+    f2();
+    EXPECT_TRUE(controls());
 }
 
 }  // namespace
