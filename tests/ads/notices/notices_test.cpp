@@ -154,7 +154,9 @@ TEST_F(NoticePanels, ThePolicyScrollsByDragAndWheelWithinItsText) {
     const float per_unit =
         view.size().y / panel.maskView->game_object().get_component<ff::RectTransform>()->rect().size().y;
     ff::Input& input = w().system<ff::Input>();
-    auto thumb = [&] { return panel.scrollBar->game_object().get_component<ff::RectTransform>()->screen_rect(); };
+    auto thumb = [&] {
+        return panel.scrollBar->game_object().get_component<ff::RectTransform>()->screen_rect();
+    };
     EXPECT_NEAR(thumb().min.y, view.min.y, 0.01f);  // the bar shows the top part
     EXPECT_NEAR(thumb().size().y / view.size().y, view.size().y / (view.size().y + limit * per_unit), 1e-3);
 
