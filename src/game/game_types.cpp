@@ -1,10 +1,20 @@
 #include "game/game_types.h"
 
 #include "engine/data/reflection.h"
+#include "game/combat/armycontroller.h"
+#include "game/combat/bulletctr.h"
+#include "game/combat/bullettank.h"
+#include "game/combat/bullettankenem.h"
+#include "game/combat/destroymyobj.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/enemplacectr.h"
+#include "game/combat/enemyarmy.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/instantarmy.h"
 #include "game/combat/instantenemplace.h"
+#include "game/combat/tankctr.h"
+#include "game/combat/tankenem.h"
+#include "game/combat/tankinstant.h"
 #include "game/economy/coincolid.h"
 #include "game/economy/firsttags.h"
 #include "game/economy/goldbug.h"
@@ -33,6 +43,14 @@ void register_game_types() {
     register_component<healthctr>("healthctr");
     register_component<cammov>("cammov");
     register_component<dotmanager>("dotmanager");
+    register_component<bulletctr>("bulletctr");
+    register_component<bullettank>("bullettank");
+    register_component<bullettankenem>("bullettankenem");
+    register_component<destroymyobj>("destroymyobj");
+    register_component<armycontroller>("armycontroller");
+    register_component<enemyarmy>("enemyarmy");
+    register_component<tankctr>("tankctr");
+    register_component<tankenem>("tankenem");
     register_component<griscoin>("griscoin");
     register_component<goldcoin>("goldcoin");
     register_component<goldbug>("goldbug");
@@ -44,6 +62,8 @@ void register_game_types() {
     register_component<grdcolor>("grdcolor");
     register_component<flagctr>("flagctr");
     register_component<instantenemplace>("instantenemplace");
+    register_component<instantarmy>("instantarmy");
+    register_component<tankinstant>("tankinstant");
     register_component<enemplacectr>("enemplacectr");
 }
 

@@ -46,9 +46,10 @@ void KVXBridge::awake() {
 
 // ===== Java calls ==========================================================
 
-void KVXBridge::call(const char* method, const std::vector<JavaArg>& args) {
-    if (!ao) return;  // not on Android: no activity to call
-    if (ff::platform::JavaInterop* java = ff::platform::java()) java->call_void(method, args);
+bool KVXBridge::call(const char* method, const std::vector<JavaArg>& args) {
+    if (!ao) return false;  // not on Android: no activity to call
+    ff::platform::JavaInterop* java = ff::platform::java();
+    return java && java->call_void(method, args);
 }
 
 void KVXBridge::InitBanner(const std::string& adId, const std::string& openId, int32_t param, int32_t limit) {
@@ -82,7 +83,7 @@ void KVXBridge::InitNativeInterstitialAd(const std::string& adId, const std::str
                                          int32_t limit) {
     call("initNativeInterstitialAd", {adId, openId, param, limit});
 }
-void KVXBridge::ShowNativeInterstitialAd(int32_t param) { call("showNativeInterstitialAd", {param}); }
+bool KVXBridge::ShowNativeInterstitialAd(int32_t param) { return call("showNativeInterstitialAd", {param}); }
 void KVXBridge::CloseNativeInterstitialAd(int32_t param) { call("closeNativeInterstitialAd", {param}); }
 void KVXBridge::OnQuitGame() { call("onQuitGame", {}); }
 void KVXBridge::ShowToast(const std::string& msg) { call("showToast", {msg}); }
@@ -95,13 +96,15 @@ namespace {
 std::optional<CallBackInfo> read_event(const char* event, const std::string& json) {
     auto info = CallBackInfo::parse(json);
     if (!info)
-        ff::log::warning(std::string("SDKManager: ") + event + ": ignored, not a JSON object: " + json);
+        ff::log::warning(std::string("SDKManager: ") + event +
+                         ": ignored, not a JSON object: " + ff::log::excerpt(json));
     return info;
 }
 
 }  // namespace
 
 void KVXBridge::onAdClose(const std::string& json) {
+    heard("onAdClose", json);
     const auto info = read_event("onAdClose", json);
     if (!info) return;
     if (info->type == "60") {
@@ -115,6 +118,7 @@ void KVXBridge::onAdClose(const std::string& json) {
 }
 
 void KVXBridge::onAdFailed(const std::string& json) {
+    heard("onAdFailed", json);
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
     if (info->type == "40") {
@@ -124,6 +128,7 @@ void KVXBridge::onAdFailed(const std::string& json) {
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {
+    heard("onAdComplete", json);
     const auto info = read_event("onAdComplete", json);
     if (!info) return;
     if (info->type == "40") RewardCompleteCallBack.raise(info->param);

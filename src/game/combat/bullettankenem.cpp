@@ -1,0 +1,40 @@
+#include "game/combat/bullettankenem.h"
+
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/combat/units.h"
+
+namespace game {
+
+void bullettankenem::start() {
+    show_random_child(game_object());
+    glm::vec3 p = transform().position();
+    transform().set_position({p.x, kStartHeight, p.z});
+}
+
+void bullettankenem::update() {
+    if (!alive(g) || hited) {
+        world().destroy(game_object());
+        return;
+    }
+    const glm::vec3 from = transform().position();
+    home_on(transform(), g->transform(), world().time.delta_time());
+    hited = hit_test(transform(), from, kRayLength, layer).has_value();
+    if (hited) {
+        world().system<PhysicsWorld>().overlap_sphere(transform().position(), kSplashRadius, layer, found_);
+        for (size_t i = 1; i < found_.size(); ++i) damage(found_[i]->game_object(), kDamage);
+        leave_impact(game_object());
+        world().destroy(game_object());
+    }
+    world().destroy(game_object(), kLatestRemoval);
+}
+
+void bullettankenem::fields(FieldList<bullettankenem>& f) {
+    f.field("layer", &bullettankenem::layer)
+        .field("g", &bullettankenem::g)
+        .field("hited", &bullettankenem::hited)
+        .field("enemarmy", &bullettankenem::enemarmy);
+}
+
+}  // namespace game

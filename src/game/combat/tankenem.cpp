@@ -1,0 +1,55 @@
+#include "game/combat/tankenem.h"
+
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/combat/bullettankenem.h"
+#include "game/combat/healthctr.h"
+#include "game/combat/units.h"
+
+namespace game {
+
+void tankenem::start() {
+    if (auto* hp = get_component<healthctr>()) hp->health = kHitPoints;
+}
+
+void tankenem::update() {
+    if (standby && !startshot) transform().set_local_euler_angles({0, kRestYaw, 0});
+    if (auto* hp = get_component<healthctr>(); hp && hp->health <= 0) die_leaving_effects(game_object());
+
+    world().system<PhysicsWorld>().overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
+    if (!near_.empty() && !alive(enem))
+        enem = near_[ff::random().range(0, static_cast<int>(near_.size()))]->game_object();
+    // A failure in the two steps below ends this frame's steps for the tank,
+    // exactly as it would without a guard; the engine logs it once.
+    if (alive(enem) && !startshot) start_routine(startshooting());
+    if (startshot && alive(enem)) transform().look_at(enem->transform().position());
+}
+
+Routine tankenem::startshooting() {
+    startshot = true;
+    while (alive(enem)) {
+        const glm::vec3 here = transform().position();
+        if (glm::distance(here, enem->transform().position()) <= kEnemyFiringRange) {
+            if (bullet) {
+                GameObject& shell = world().instantiate(*bullet, here, glm::quat(1, 0, 0, 0));
+                if (auto* ctr = shell.get_component<bullettankenem>()) ctr->g = enem;
+            }
+        } else {
+            enem.reset();
+        }
+        co_await wait_seconds(kFireInterval);
+    }
+    startshot = false;
+}
+
+void tankenem::fields(FieldList<tankenem>& f) {
+    f.field("standby", &tankenem::standby)
+        .field("startshot", &tankenem::startshot)
+        .field("enem", &tankenem::enem)
+        .field("bullet", &tankenem::bullet)
+        .field("lr", &tankenem::lr);
+}
+
+}  // namespace game

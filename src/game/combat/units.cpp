@@ -1,0 +1,114 @@
+#include "game/combat/units.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/particle_burst.h"
+#include "game/combat/healthctr.h"
+#include "game/level/ui_manager.h"
+
+#include <glm/glm.hpp>
+
+namespace game {
+
+const std::vector<GameObject*>& EnemyGroups::roots() {
+    const int64_t frame = world().time.frame_count();
+    if (frame != frame_) {
+        frame_ = frame;
+        roots_ = world().find_all_with_tag("enemzone");
+    }
+    return roots_;
+}
+
+bool fight_running() { return UiManager::instance && UiManager::instance->fight; }
+bool flag_being_taken() { return UiManager::instance && UiManager::instance->flagdown; }
+
+bool alive(const Ref<GameObject>& object) {
+    GameObject* go = object.get();
+    return go && !go->is_being_destroyed();
+}
+
+void play(Animator* animator, std::string_view state) {
+    if (animator) animator->play(state);
+}
+
+void die_leaving_effects(GameObject& unit) {
+    Transform& t = unit.transform();
+    const int n = t.child_count();
+    if (n > 2) t.child(2).game_object().set_active(true);
+    if (n > 0) t.child(0).game_object().set_active(false);
+    if (n > 1) t.child(1).game_object().set_active(true);
+    if (n > 2) t.child(2).set_parent(nullptr, true);
+    if (n > 1) t.child(1).set_parent(nullptr, true);
+    unit.world().destroy(unit);
+}
+
+void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low,
+                        float stop_high) {
+    const std::vector<GameObject*>& roots = self.game_object().world().system<EnemyGroups>().roots();
+    choice.enmzon.assign(roots.begin(), roots.end());
+    if (roots.empty()) return;
+    const glm::vec3 here = self.position();
+    choice.a = glm::distance(here, roots[0]->transform().position());
+    choice.enemplace = roots[0]->transform();
+    for (GameObject* group : roots) {
+        Transform& g = group->transform();
+        const float d = glm::distance(here, g.position());
+        if (d < choice.a && g.child_count() >= 2) {
+            choice.a = d;
+            choice.enemplace = g;
+            if (agent) {
+                agent->set_destination(g.position());
+                agent->stopping_distance = ff::random().range(stop_low, stop_high);
+            }
+        }
+    }
+}
+
+void home_on(Transform& projectile, const Transform& target, float dt) {
+    const glm::vec3 p = target.position();
+    projectile.look_at(p);
+    const glm::vec3 from = projectile.position();
+    const glm::vec3 to{p.x, kAimHeight, p.z};
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    const float step = kProjectileSpeed * dt;
+    projectile.set_position(len <= step || len == 0 ? to : from + d * (step / len));
+}
+
+std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer) {
+    PhysicsWorld& physics = projectile.game_object().world().system<PhysicsWorld>();
+    const glm::vec3 now = projectile.position();
+    const float moved = glm::distance(from, now);
+    if (moved > 0)
+        if (auto hit = physics.raycast(from, now - from, moved, layer)) return hit;
+    return physics.raycast(now, projectile.forward(), ray, layer);
+}
+
+GameObject* show_random_child(GameObject& projectile) {
+    Transform& t = projectile.transform();
+    if (t.child_count() == 0) return nullptr;
+    GameObject& chosen = t.child(ff::random().range(0, t.child_count())).game_object();
+    chosen.set_active(true);
+    return &chosen;
+}
+
+void leave_impact(GameObject& shell) {
+    Transform& t = shell.transform();
+    if (t.child_count() < 2) return;
+    GameObject& effect = t.child(1).game_object();
+    if (effect.active_self()) {
+        for (ParticleBurst* burst : effect.get_components_in_children<ParticleBurst>()) burst->play();
+    } else {
+        effect.set_active(true);
+    }
+    effect.transform().set_parent(nullptr, true);
+}
+
+void damage(GameObject& object, int points) {
+    if (auto* hp = object.get_component<healthctr>()) hp->health -= points;
+}
+
+}  // namespace game

@@ -1,0 +1,98 @@
+#pragma once
+// What the units and projectiles of both sides share: the death that leaves
+// the effects behind, the player's choice of an enemy group, the homing step
+// of every projectile and the lookups the units make each frame.
+
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/system.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/layer_mask.h"
+#include "game/game.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ff {
+class Animator;
+class NavMeshAgent;
+}  // namespace ff
+
+namespace game {
+
+// Radius within which an enemy unit looks for targets, and the range within
+// which it fires at the one it picked.
+inline constexpr float kEnemyDetectionRadius = 8.5f;
+inline constexpr float kEnemyFiringRange = 10.0f;
+// Remaining path distance below which a moving unit counts as arrived.
+inline constexpr float kArrivalDistance = 0.2f;
+// Speed of every projectile, metres per second, and the height it aims at.
+inline constexpr float kProjectileSpeed = 25.0f;
+inline constexpr float kAimHeight = 1.0f;
+
+// The roots of the enemy groups (objects tagged "enemzone"), gathered once
+// per frame for every player unit that asks in that frame.
+class EnemyGroups : public System {
+public:
+    using System::System;
+    const std::vector<GameObject*>& roots();
+
+private:
+    std::vector<GameObject*> roots_;
+    int64_t frame_ = -1;
+};
+
+// The fight and flag flags of the level controller; both false without one.
+bool fight_running();
+bool flag_being_taken();
+
+// True when the object is set and still exists (not asked to go this frame).
+bool alive(const Ref<GameObject>& object);
+
+// Plays a state on the animator (none: nothing).
+void play(Animator* animator, std::string_view state);
+
+// The death of a unit: shows child 2, hides child 0 (the body), shows child 1,
+// detaches child 2 and then child 1 keeping their world positions, and
+// destroys the unit at the end of the frame.
+void die_leaving_effects(GameObject& unit);
+
+// The player's choice of an enemy group, for soldiers and tanks. The first
+// root in the list is the starting choice whatever its children; a later one
+// becomes the choice when it is strictly nearer and still has units (two or
+// more children), and then the agent is sent to it with a stopping distance
+// drawn from [stop_low, stop_high]. With no group in the scene the choice
+// stays as it was.
+struct GroupChoice {
+    std::vector<Ref<GameObject>>& enmzon;
+    float& a;
+    Ref<Transform>& enemplace;
+};
+void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low,
+                        float stop_high);
+
+// One frame of a homing projectile: it looks at the target and moves towards
+// the target's (x, aim height, z) by at most speed × frame time.
+void home_on(Transform& projectile, const Transform& target, float dt);
+
+// The hit test of a projectile that has just moved from `from`: a ray of
+// `ray` metres ahead along its forward direction from where it is now. The
+// path of this frame's move is tested first, so a projectile that passed into
+// a collider during the move (it moves 0.42 m a frame at 60 frames a second,
+// more than its ray is long) hits it instead of sitting inside it unseen.
+std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer);
+
+// Shows one child picked uniformly at random and returns it (none without
+// children). The other children keep their state.
+GameObject* show_random_child(GameObject& projectile);
+
+// Shows child 1 of a shell and leaves it behind where it is (the impact
+// effect). An effect that was already showing bursts again.
+void leave_impact(GameObject& shell);
+
+// Subtracts damage from the hit points of an object, when it has any.
+void damage(GameObject& object, int points);
+
+}  // namespace game
