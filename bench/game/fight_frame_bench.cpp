@@ -17,8 +17,8 @@
 #include "engine/data/scene_file.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
-#include "engine/render/render_types.h"
 #include "engine/render/render_frame.h"
+#include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
 #include "game/combat/armycontroller.h"
 #include "game/combat/tankctr.h"
@@ -73,7 +73,8 @@ void BM_LargestFightFrame(benchmark::State& state) {
     const auto tank = load_template_file("Tank");
     const glm::quat none(1, 0, 0, 0);
     for (int i = 0; i < 40; ++i) {
-        GameObject& s = world.instantiate(*soldier, {-9.0f + 2.0f * (i % 10), 1, -30.0f + 1.8f * (i / 10)}, none);
+        GameObject& s =
+            world.instantiate(*soldier, {-9.0f + 2.0f * (i % 10), 1, -30.0f + 1.8f * (i / 10)}, none);
         s.get_component<armycontroller>()->armypos = i;
     }
     for (int i = 0; i < 8; ++i) {
