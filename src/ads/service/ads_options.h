@@ -3,10 +3,12 @@
 //
 //   --channel NONE|OPPO|VIVO|XIAOMI|HUAWEI   the ad manager's store channel
 //   --ad-fail                                the desktop store stand-in fails every advert
+//   --test-ads                               open the test ad overlay with its controls
 //
 // and of the start-up: before the first scene, the manager's overrides
 // (--channel, and --log for the "kvx:::" lines) and, for a store channel, the
-// desktop store stand-in whose toasts show on the game's screen.
+// desktop store stand-in whose toasts show on the game's screen and, in a
+// window, whose adverts show there too (notices/store_screen.h).
 
 namespace ff {
 class World;

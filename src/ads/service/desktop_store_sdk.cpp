@@ -130,6 +130,9 @@ void DesktopStoreSdk::show_reward_video(int32_t param) {
     queue(0, "onAdShow", kVideo, param);
     queue(watch, "onAdComplete", kVideo, param);
     queue(watch, "onAdClose", kVideo, param);
+    queue_.back().hides = "RewardVideo";
+    queue_.back().param = param;
+    shown("RewardVideo", param, watch);
 }
 
 void DesktopStoreSdk::show_interstitial(int32_t param) {
@@ -138,6 +141,7 @@ void DesktopStoreSdk::show_interstitial(int32_t param) {
     interstitial_ = param;
     interstitial_closes_at_ = options_.interstitial_seconds > 0 ? now_ + options_.interstitial_seconds : -1;
     queue(0, "onAdShow", kInterstitial, param);
+    shown("NativeInterstitial", param);
 }
 
 void DesktopStoreSdk::show_view(const std::string& family, int32_t param) {
@@ -145,6 +149,7 @@ void DesktopStoreSdk::show_view(const std::string& family, int32_t param) {
     const auto same = [&](const Showing& s) { return s.family == family && s.param == param; };
     if (std::none_of(showing_.begin(), showing_.end(), same)) showing_.push_back({family, param});
     queue(0, "onAdShow", kBanner, param);  // a show of a visible banner reloads it
+    shown(family, param);
 }
 
 void DesktopStoreSdk::close_view(const std::string& family, int32_t param) {
@@ -153,12 +158,37 @@ void DesktopStoreSdk::close_view(const std::string& family, int32_t param) {
     if (it == showing_.end()) return;  // nothing on screen to close
     showing_.erase(it);
     queue(0, "onAdClose", kBanner, param);
+    hidden(family, param);
 }
 
 void DesktopStoreSdk::close_interstitial() {
-    queue(0, "onAdClose", kInterstitial, *interstitial_);
+    const int32_t param = *interstitial_;
+    queue(0, "onAdClose", kInterstitial, param);
     interstitial_.reset();
     interstitial_closes_at_ = -1;
+    hidden("NativeInterstitial", param);
+}
+
+void DesktopStoreSdk::closed_on_screen(const std::string& format) {
+    if (format == "NativeInterstitial") {
+        if (interstitial_)
+            log::info("store: native interstitial " + std::to_string(*interstitial_) + " closed on screen");
+        interstitial_.reset();
+        interstitial_closes_at_ = -1;
+        return;
+    }
+    std::vector<Showing> closing;
+    for (const Showing& s : showing_)
+        if (s.family == format) closing.push_back(s);
+    for (const Showing& s : closing) close_view(s.family, s.param);
+}
+
+void DesktopStoreSdk::shown(const std::string& format, int32_t param, float seconds) const {
+    if (screen.show) screen.show(format, param, seconds);
+}
+
+void DesktopStoreSdk::hidden(const std::string& format, int32_t param) const {
+    if (screen.hide) screen.hide(format, param);
 }
 
 bool DesktopStoreSdk::dismiss_interstitial() {
@@ -201,6 +231,7 @@ void DesktopStoreSdk::pump(ff::World& world) {
     for (const Pending& p : due_) {
         log::info("store: " + p.message.object + "." + p.message.method + " " + p.message.arg);
         world.send_message(p.message.object, p.message.method, p.message.arg);
+        if (!p.hides.empty()) hidden(p.hides, p.param);
     }
     due_.clear();
 }

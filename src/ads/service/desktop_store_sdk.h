@@ -28,6 +28,13 @@
 // pump() in the order they fell due; a message queued while pump() delivers
 // (an answer to a call made by a receiver) waits for the next pump.
 // Main thread only; one World per stand-in.
+//
+// What the player sees: with `screen` set (a windowed game sets it to the
+// test overlay, notices/store_screen.h) every advert that shows is shown:
+// show("RewardVideo", param, seconds) when a video starts, hide(...) when its
+// "onAdClose" is delivered; "NativeInterstitial" (plain interstitials too),
+// "NativeBanner", "Banner" and "NativePatch" from their show to their close.
+// closed_on_screen() is the player closing one of them there.
 
 #include "engine/platform/java_interop.h"
 
@@ -73,6 +80,18 @@ public:
     // Slot number of the native interstitial on screen, if any.
     std::optional<int32_t> open_interstitial() const;
 
+    // The player closed the imitation of `format` on screen. Banners and
+    // patches of that format answer "onAdClose" as the SDK does; the
+    // interstitial is forgotten without an answer (the overlay reports its
+    // close to the ad manager itself).
+    void closed_on_screen(const std::string& format);
+
+    struct Screen {
+        std::function<void(const std::string& format, int32_t param, float seconds)> show;
+        std::function<void(const std::string& format, int32_t param)> hide;
+    };
+    Screen screen;  // unset: nothing shows
+
     void set_fail(bool fail) { options_.fail = fail; }
     const Options& options() const { return options_; }
 
@@ -93,6 +112,8 @@ private:
         double due;      // unscaled seconds; relative to the first pump until the clock is known
         uint64_t order;  // queue order among messages due at the same time
         JavaMessage message;
+        std::string hides;  // a format whose imitation goes when this is delivered
+        int32_t param = 0;
     };
     struct Showing {
         std::string family;  // "Banner", "NativeBanner", "NativePatch"
@@ -106,6 +127,8 @@ private:
     void close_view(const std::string& family, int32_t param);
     void close_interstitial();
     void queue(double delay, const char* method, const char* type, int32_t param, const char* msg = "");
+    void shown(const std::string& format, int32_t param, float seconds = 0) const;
+    void hidden(const std::string& format, int32_t param) const;
 
     Options options_;
     std::vector<Call> calls_;

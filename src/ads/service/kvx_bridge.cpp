@@ -101,6 +101,7 @@ std::optional<CallBackInfo> read_event(const char* event, const std::string& jso
 }  // namespace
 
 void KVXBridge::onAdClose(const std::string& json) {
+    heard("onAdClose", json);
     const auto info = read_event("onAdClose", json);
     if (!info) return;
     if (info->type == "60") {
@@ -114,6 +115,7 @@ void KVXBridge::onAdClose(const std::string& json) {
 }
 
 void KVXBridge::onAdFailed(const std::string& json) {
+    heard("onAdFailed", json);
     const auto info = read_event("onAdFailed", json);
     if (!info) return;
     if (info->type == "40") {
@@ -123,6 +125,7 @@ void KVXBridge::onAdFailed(const std::string& json) {
 }
 
 void KVXBridge::onAdComplete(const std::string& json) {
+    heard("onAdComplete", json);
     const auto info = read_event("onAdComplete", json);
     if (!info) return;
     if (info->type == "40") RewardCompleteCallBack.raise(info->param);

@@ -79,17 +79,24 @@ public:
     void ShowToast(const std::string& msg);         // "showToast"
 
     // ===== SDK events (engine messages with a CallBackInfo JSON text) =======
-    void onAdReady(const std::string&) {}     // nothing
-    void onAdShow(const std::string&) {}      // nothing
-    void onAdClick(const std::string&) {}     // nothing
+    void onAdReady(const std::string& json) { heard("onAdReady", json); }  // nothing else
+    void onAdShow(const std::string& json) { heard("onAdShow", json); }    // nothing else
+    void onAdClick(const std::string& json) { heard("onAdClick", json); }  // nothing else
     void onAdClose(const std::string& json);  // "60": patch close then banner close; "61": interstitial close
     void onAdFailed(const std::string& json);    // "40": toast; "61": interstitial close
     void onAdComplete(const std::string& json);  // "40": reward complete
+
+    // Sees every SDK event as it arrives (message name, JSON text), before it
+    // is handled; for the ad inspector, which only reads. Unset: nothing.
+    std::function<void(const std::string& message, const std::string& json)> onSdkEvent;
 
     void awake() override;
     static void fields(ff::FieldList<KVXBridge>& f);
 
 private:
+    void heard(const char* message, const std::string& json) const {
+        if (onSdkEvent) onSdkEvent(message, json);
+    }
     void call(const char* method, const std::vector<ff::platform::JavaArg>& args);
 };
 

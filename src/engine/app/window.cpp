@@ -258,6 +258,11 @@ void Window::handle_event(const void* event) {
             if (inspector_mouse && !b.pointer_down) break;
             input.pointer_event(pixels(e.motion.x, e.motion.y), b.pointer_down);
             break;
+        case SDL_MOUSEWHEEL:
+            if (inspector_mouse) break;  // the inspector scrolls
+            input.wheel_event(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY
+                                                                          : e.wheel.preciseY);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
             break;

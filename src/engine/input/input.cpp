@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ff {
 
@@ -56,6 +57,7 @@ void Input::input_step() {
     down_keys_.reset();
     up_keys_.reset();
     pressed_ = released_ = false;
+    wheel_ = std::exchange(wheel_pending_, 0.0f);
 
     // The second halves of last frame's script taps and key presses come first.
     later_.swap(next_frame_);

@@ -53,6 +53,9 @@ public:
     bool pointer_held() const { return held_; }              // down now
     bool pointer_released() const { return released_; }      // came up in this frame
     glm::vec2 pointer_position() const { return pointer_; }  // pixels, top-left origin
+    // Mouse wheel turned in this frame, in notches: + away from the player
+    // (scroll up), - towards; 0 when it did not turn.
+    float wheel() const { return wheel_; }
     // The movement value game code steers by: each axis -1 .. 1, (0, 0) when
     // released. Keys win over the on-screen stick while any is held.
     glm::vec2 joystick() const;
@@ -72,6 +75,9 @@ public:
     // once. The on-screen control calls it when its value changes, not every
     // frame, so that a script's stick values are not overwritten.
     void set_stick(glm::vec2 value);
+    // The mouse wheel turned by `notches` (+ away from the player). Turns fed
+    // before a frame add up and show in that frame only. Not recorded.
+    void wheel_event(float notches) { wheel_pending_ += notches; }
     // A click on the button named `name`, for the UI to take.
     void click_named(std::string name);
 
@@ -109,6 +115,7 @@ private:
     std::bitset<key::count> held_keys_, down_keys_, up_keys_;
     bool pressed_ = false, held_ = false, released_ = false;
     glm::vec2 pointer_{0};
+    float wheel_ = 0, wheel_pending_ = 0;
     glm::vec2 stick_{0};
     std::vector<std::string> named_clicks_;
 

@@ -85,7 +85,67 @@ bool edit_value(const std::string& name, json& value) {
     return false;
 }
 
+std::vector<std::pair<std::string, InspectorPageSource>>& pages() {
+    static std::vector<std::pair<std::string, InspectorPageSource>> list;
+    return list;
+}
+
 }  // namespace
+
+void add_inspector_page(std::string title, InspectorPageSource source) {
+    for (auto& [name, existing] : pages())
+        if (name == title) {
+            existing = std::move(source);
+            return;
+        }
+    pages().emplace_back(std::move(title), std::move(source));
+}
+
+const std::vector<std::pair<std::string, InspectorPageSource>>& inspector_pages() { return pages(); }
+
+void Inspector::draw_pages(World& world) {
+    float y = 8;
+    for (const auto& [title, source] : pages()) {
+        if (!source) continue;
+        InspectorPage page;
+        try {
+            page = source(world);
+        } catch (const std::exception& e) {
+            page.lines = {std::string("this page failed: ") + e.what()};
+        }
+        ImGui::SetNextWindowPos(ImVec2(336, y), ImGuiCond_FirstUseEver);
+        ImGui::SetNextWindowSize(ImVec2(560, 420), ImGuiCond_FirstUseEver);
+        y += 28;
+        if (ImGui::Begin(title.c_str())) {
+            for (const std::string& line : page.lines) ImGui::TextUnformatted(line.c_str());
+            int id = 0;
+            for (const InspectorTable& table : page.tables) {
+                ImGui::PushID(id++);
+                if (!table.title.empty()) {
+                    ImGui::Separator();
+                    ImGui::TextUnformatted(table.title.c_str());
+                }
+                const int columns = static_cast<int>(table.columns.size());
+                if (columns > 0 && ImGui::BeginTable("table", columns,
+                                                     ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
+                                                         ImGuiTableFlags_SizingFixedFit)) {
+                    for (const std::string& c : table.columns) ImGui::TableSetupColumn(c.c_str());
+                    ImGui::TableHeadersRow();
+                    for (const auto& row : table.rows) {
+                        ImGui::TableNextRow();
+                        for (int c = 0; c < columns; ++c) {
+                            ImGui::TableSetColumnIndex(c);
+                            if (c < static_cast<int>(row.size())) ImGui::TextUnformatted(row[c].c_str());
+                        }
+                    }
+                    ImGui::EndTable();
+                }
+                ImGui::PopID();
+            }
+        }
+        ImGui::End();
+    }
+}
 
 void Inspector::draw(World& world, float frame_seconds) {
     const float ms = frame_seconds * 1000.0f;
@@ -116,6 +176,7 @@ void Inspector::draw(World& world, float frame_seconds) {
         if (ImGui::Begin("Object")) draw_selected(*go);
         ImGui::End();
     }
+    draw_pages(world);
 }
 
 void Inspector::select(GameObject* object) { selected_ = Ref<GameObject>(object); }

@@ -13,10 +13,35 @@
 
 #include "engine/core/object.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace ff {
 
 class GameObject;
 class World;
+
+// ===== Pages from other modules ==============================================
+// A module the engine does not know (the ad module's ad inspector) adds a page
+// to the developer panel: a window of its own, shown while the panel is open,
+// whose content the module builds afresh every frame as plain lines and tables.
+// A page only reads: nothing drawn here can change what it shows.
+struct InspectorTable {
+    std::string title;                           // header above the table
+    std::vector<std::string> columns;            // column headings
+    std::vector<std::vector<std::string>> rows;  // one text per column
+};
+struct InspectorPage {
+    std::vector<std::string> lines;      // text lines first
+    std::vector<InspectorTable> tables;  // then the tables, in order
+};
+using InspectorPageSource = std::function<InspectorPage(World& world)>;
+// Adds the page `title` (process-wide, at start-up); a page of the same title
+// is replaced.
+void add_inspector_page(std::string title, InspectorPageSource source);
+// The pages added so far, in the order first added.
+const std::vector<std::pair<std::string, InspectorPageSource>>& inspector_pages();
 
 class Inspector {
 public:
@@ -30,6 +55,7 @@ public:
 private:
     void draw_tree(GameObject& object);
     void draw_selected(GameObject& object);
+    void draw_pages(World& world);
 
     Ref<GameObject> selected_;
     float frame_ms_average_ = 0;

@@ -235,6 +235,16 @@ float Font::ascender(int pixel_size) {
 
 // ===== Layout ===============================================================
 
+namespace {
+
+// Chinese and Latin marks that close a phrase or a quote.
+bool closes(char32_t c) {
+    static constexpr std::u32string_view marks = U"，。、；：！？）】」』”’》〉…,.;:!?)]}";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
 glm::vec2 Font::layout(std::string_view utf8, float pixel_size, float max_width, float line_spacing,
                        TextAlign align, std::vector<GlyphQuad>* out) {
     const int px = clamp_size(pixel_size);
@@ -259,7 +269,9 @@ glm::vec2 Font::layout(std::string_view utf8, float pixel_size, float max_width,
             continue;
         }
         const float adv = glyph(text[i], px).advance;
-        if (wrap > 0 && pen + adv > wrap && i > begin && text[i] != U' ') {
+        // Closing punctuation never starts a line: it stays at the end of the
+        // line before, even a little past the width (hanging punctuation).
+        if (wrap > 0 && pen + adv > wrap && i > begin && text[i] != U' ' && !closes(text[i])) {
             // Break at the last space on this line, or before this character
             // when it is wide (CJK) or the line has no space.
             size_t cut = (last_space != std::u32string::npos && !is_wide(text[i])) ? last_space + 1 : i;

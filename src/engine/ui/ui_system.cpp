@@ -13,6 +13,7 @@
 #include "engine/ui/toast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace ff {
@@ -91,6 +92,9 @@ void walk(GameObject& go, const Parts& parts, const RectPlacement& placement, co
     UiRect rect;
     float per_unit = 0;
     const bool shown = map.to_screen(placement.canvas_rect(), rect, per_unit);
+    // Text and the joystick's reach grow with the element's own scale (and
+    // its parents'), as its rect does.
+    per_unit *= std::abs(placement.scale.y);
     visit(Element{go, parts, rect, per_unit, shown, clip});
     if (on(parts.mask)) clip = shown ? clip.narrowed(rect) : Clip{true, {}};
     for (Transform* child_t : go.transform().children()) {

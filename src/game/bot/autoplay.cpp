@@ -3,104 +3,37 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
-#include "game/combat/healthctr.h"
-#include "game/level/flagctr.h"
 #include "game/level/progress_keys.h"
 #include "game/level/ui_manager.h"
 #include "game/player/player_controller.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace game {
 
 namespace {
 
-constexpr float kReach = 0.35f;            // this close to a point counts as there
-constexpr int kHurt = 150;                 // below this the bot goes to heal (of 300)
-constexpr int kHealed = 295;               // and heals up to this
-constexpr float kDangerRadius = 11.0f;     // coins this close to enemy units are left alone
-constexpr double kWaitForFormation = 8.0;  // with nothing else to do, fight after this long
-constexpr double kFightRetry = 1.0;        // seconds between two presses of the fight button
-
-float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
-
 int stored(std::string_view key) { return prefs().get_int(key); }
 
-// The object tagged `tag` nearest to `at` (active only), or none.
-GameObject* nearest(const std::vector<GameObject*>& objects, glm::vec3 at) {
-    GameObject* best = nullptr;
-    float best_d = std::numeric_limits<float>::max();
-    for (GameObject* go : objects) {
-        const float d = flat_distance(go->transform().position(), at);
-        if (d < best_d) best_d = d, best = go;
-    }
-    return best;
-}
-
-int children_of(const GameObject& commander, const char* anchor) {
-    const Transform* t = commander.transform().find(anchor);
-    return t ? t->child_count() : 0;
-}
-
-// Enemy units still standing: the members of every enemy group.
-std::vector<glm::vec3> enemy_positions(World& w) {
-    std::vector<glm::vec3> out;
-    for (GameObject* g : w.find_all_with_tag("enemzone"))
-        for (int i = 1; i < g->transform().child_count(); ++i)
-            out.push_back(g->transform().child(i).position());
-    return out;
-}
-
-// Coins lying free on the field (not carried, not flying into a site), away
-// from enemy fire and inside the commander's bounds.
-std::vector<GameObject*> free_coins(World& w, const char* tag, const GameObject& commander,
-                                    const PlayerController& pc, const std::vector<glm::vec3>& enemies) {
-    std::vector<GameObject*> out;
-    for (GameObject* c : w.find_all_with_tag(tag)) {
-        const Transform& t = c->transform();
-        if (t.is_child_of(commander.transform())) continue;
-        if (t.parent() && t.parent()->game_object().tag() == "tagneeded") continue;
-        const glm::vec3 p = t.position();
-        if (std::abs(p.x) > pc.maxX || std::abs(p.z) > pc.maxZ) continue;
-        bool risky = false;
-        for (glm::vec3 e : enemies) risky = risky || flat_distance(e, p) < kDangerRadius;
-        if (!risky) out.push_back(c);
-    }
-    return out;
-}
-
-// The flag of the front being played: the nearest flag not yet claimed.
-flagctr* current_flag(World& w, glm::vec3 at) {
-    flagctr* best = nullptr;
-    float best_d = std::numeric_limits<float>::max();
-    for (flagctr* f : w.find_objects_of_type<flagctr>()) {
-        if (f->taken()) continue;
-        const float d = flat_distance(f->transform().position(), at);
-        if (d < best_d) best_d = d, best = f;
-    }
-    return best;
-}
-
-bool flag_routine_running(World& w) {
-    for (flagctr* f : w.find_objects_of_type<flagctr>())
-        if (f->taken()) return true;
-    return false;
-}
+float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 }  // namespace
 
 void Autoplay::begin_attempt(World& world) {
     scene_ = UiManager::instance;
+    commander_ = nullptr;
+    seen_commander_ = false;
     ended_ = false;
     level_ = stored(progress_keys::level);
     flags_ = stored(progress_keys::flaglvl);
     started_ = world.time.time();
-    healing_ = false;
-    fight_asked_ = -1;
-    idle_since_ = -1;
+    next_look_ = started_;
+    memory_ = BotMemory{};
+    memory_.soldiers_since = started_;
+    plan_ = BotPlan{};
     dodge_until_ = 0;
+    stuck_check_ = started_;
 }
 
 void Autoplay::end_attempt(World& world, bool won) {
@@ -122,118 +55,62 @@ void Autoplay::observe(World& world) {
     // even if the new one took the old one's memory).
     UiManager* ui = UiManager::instance.get();
     if (!scene_ || scene_.get() != ui) {
-        if (started_once_ && !ended_) end_attempt(world, stored(progress_keys::level) > level_);
-        started_once_ = false;
+        if (following_ && !ended_) end_attempt(world, stored(progress_keys::level) > level_);
+        following_ = false;
         scene_ = nullptr;
         if (!ui) return;
         begin_attempt(world);
-        started_once_ = true;
+        following_ = true;
     }
-    if (!ended_ && stored(progress_keys::level) > level_) end_attempt(world, true);
+    if (ended_) return;
+    if (stored(progress_keys::level) > level_) end_attempt(world, true);
+    // The death is reported when it happens, not at the reload 4 s later.
+    else if (seen_commander_ && !commander_) end_attempt(world, false);
 }
 
 void Autoplay::frame(World& world) {
     Input& input = world.system<Input>();
     observe(world);
-    UiManager* ui = UiManager::instance.get();
-    if (!ui) return;
-    PlayerController* pc = world.find_object_of_type<PlayerController>();
-    if (!pc || ended_) {
+    if (!following_ || ended_) {
         input.set_stick({0, 0});
         return;
     }
-    const glm::vec3 at = pc->transform().position();
-    glm::vec3 target = at;
-    const Goal goal = decide(world, at, target);
-    if (goal == Goal::None) {
+    if (!seen_commander_) {
+        commander_ = world.find_object_of_type<PlayerController>();
+        seen_commander_ = commander_.get() != nullptr;
+    }
+    PlayerController* pc = commander_.get();
+    if (!pc) {
         input.set_stick({0, 0});
         return;
     }
-    steer(world, at, target, goal != Goal::Coin && goal != Goal::Flag);
-    if (goal == Goal::FightZone && ui->buttonfight && ui->buttonfight->active_in_hierarchy() && !ui->fight &&
-        flat_distance(at, target) < 1.5f) {
-        const double now = world.time.time();
-        if (fight_asked_ < 0 || now - fight_asked_ > kFightRetry) {
-            fight_asked_ = now;
-            input.click_named(ui->buttonfight->name());
-        }
-    }
-}
-
-Autoplay::Goal Autoplay::decide(World& world, glm::vec3 at, glm::vec3& target) {
-    UiManager& ui = *UiManager::instance;
-    if (ui.flagdown || flag_routine_running(world)) return Goal::None;
-    GameObject& commander = world.find_object_of_type<PlayerController>()->game_object();
-    const PlayerController& pc = *commander.get_component<PlayerController>();
-    const healthctr* hp = commander.get_component<healthctr>();
-    const int health = hp ? hp->health : 300;
-    GameObject* heal = world.find_with_tag("heal");
-    if (healing_ && health >= kHealed) healing_ = false;
-    if (!healing_ && heal && health < kHurt) healing_ = true;
-    if (healing_ && heal) {
-        target = heal->transform().position();
-        return Goal::Heal;
-    }
-    GameObject* fight_zone = world.find_with_tag("fight");
-    if (ui.fight) {
-        idle_since_ = -1;
-        if (!fight_zone) return Goal::None;
-        target = fight_zone->transform().position();
-        return Goal::Wait;
-    }
-    if (flagctr* flag = current_flag(world, at)) {
-        const Transform* post = flag->transform().parent();
-        if (post && post->child_count() == 1) {
-            target = flag->transform().position();
-            return Goal::Flag;
-        }
-    }
-    const int grey = children_of(commander, "grisbug");
-    const int gold = children_of(commander, "goldbug");
-    if (grey > 0)
-        if (GameObject* site = nearest(world.find_all_with_tag("instantbox"), at)) {
-            target = site->transform().position();
-            idle_since_ = -1;
-            return Goal::Site;
-        }
-    if (gold > 0)
-        if (GameObject* site = nearest(world.find_all_with_tag("solidlvl"), at)) {
-            target = site->transform().position();
-            idle_since_ = -1;
-            return Goal::SoldierLevel;
-        }
-    const std::vector<glm::vec3> enemies = enemy_positions(world);
-    const bool sites_left = !world.find_all_with_tag("instantbox").empty();
-    const bool level_site = !world.find_all_with_tag("solidlvl").empty();
-    GameObject* coin = nullptr;
-    if (sites_left) coin = nearest(free_coins(world, "griscoin", commander, pc, enemies), at);
-    if (!coin && level_site) coin = nearest(free_coins(world, "goldcoin", commander, pc, enemies), at);
-    if (coin) {
-        target = coin->transform().position();
-        idle_since_ = -1;
-        return Goal::Coin;
-    }
-    // Nothing left to collect or pay: let the formation stand, then fight.
     const double now = world.time.time();
-    if (idle_since_ < 0) idle_since_ = now;
-    if (!fight_zone) return Goal::None;
-    target = fight_zone->transform().position();
-    return now - idle_since_ < kWaitForFormation ? Goal::Wait : Goal::FightZone;
+    if (now >= next_look_) {
+        next_look_ = now + kLookInterval;
+        plan_ = plan(look(world), memory_);
+        if (plan_.press_fight && scene_ && scene_->buttonfight)
+            input.click_named(scene_->buttonfight->name());
+    }
+    steer(world, pc->transform().position());
 }
 
-void Autoplay::steer(World& world, glm::vec3 at, glm::vec3 target, bool stand_inside) {
+void Autoplay::steer(World& world, glm::vec3 at) {
     Input& input = world.system<Input>();
+    if (plan_.goal == BotPlan::Goal::Stand) {
+        input.set_stick({0, 0});
+        return;
+    }
     const double now = world.time.time();
-    glm::vec2 d(target.x - at.x, target.z - at.z);
+    const glm::vec2 d(plan_.target.x - at.x, plan_.target.z - at.z);
     const float dist = glm::length(d);
-    const float reach = stand_inside ? kReach : 0.1f;
+    // A zone is stood in near its centre; a coin or a flag is walked into.
+    const float reach = plan_.zone() ? 0.3f : 0.1f;
     if (dist < reach) {
         input.set_stick({0, 0});
         stuck_check_ = now;
         last_pos_ = at;
         return;
     }
-    // Walked into something (a wall, a unit): step aside for a moment.
     if (now - stuck_check_ > 1.0) {
         if (flat_distance(at, last_pos_) < 0.5f && dist > 1.0f) {
             dodge_ = glm::vec2(-d.y, d.x) / dist * ((static_cast<int>(now) % 2) ? 1.0f : -1.0f);
@@ -246,7 +123,7 @@ void Autoplay::steer(World& world, glm::vec3 at, glm::vec3 target, bool stand_in
         input.set_stick(dodge_);
         return;
     }
-    // Slow down on the last stretch so that small targets are not overrun.
+    // Slower on the last stretch, so that a zone's centre is not overrun.
     const float speed = std::min(1.0f, 0.25f + dist / 2.0f);
     input.set_stick(d / dist * speed);
 }

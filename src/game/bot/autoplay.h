@@ -1,16 +1,20 @@
 #pragma once
 // Autoplay: a bot that plays the running game the way a person does, through
 // the on-screen stick and the on-screen buttons only; it reads the field to
-// decide but never sets game state. It picks up coins, pays them into build
-// sites and the soldier-level site, heals when hurt, starts a fight from the
-// fight zone once the formation stands, and walks to a flag once its front is
-// clear. At each level end it reports one line:
+// decide (field_view.h) but never sets game state. What it goes for is in
+// bot_plan.h: coins, build sites, soldier levels, the heal zone, the fight
+// zone and its button, the flag once its front is clear.
+//
+// It looks at the field ten times a second, as a person glances at it, and
+// steers towards the goal of the last look in every frame. At each level end
+// it reports one line:
 //   autoplay: level 3 won, 4 flags, 212.4 s
 //   autoplay: level 3 lost, 2 flags, 95.0 s
 // (the level as the store counts it, flags taken in the attempt, seconds of
-// game time from the scene load).
+// game time from the scene load to the win or the loss).
 
 #include "engine/core/object.h"
+#include "game/bot/bot_plan.h"
 #include "game/game.h"
 
 #include <functional>
@@ -19,15 +23,17 @@
 
 namespace ff {
 class World;
-class GameObject;
-}  // namespace ff
+}
 
 namespace game {
 
 class UiManager;
+class PlayerController;
 
 class Autoplay {
 public:
+    static constexpr double kLookInterval = 0.1;  // seconds of game time between two looks
+
     // Where the level lines go (standard output by default).
     std::function<void(const std::string&)> report;
 
@@ -41,21 +47,22 @@ public:
     int levels_lost() const { return lost_; }
 
 private:
-    enum class Goal { None, Coin, Site, SoldierLevel, Heal, Wait, FightZone, Flag };
     void begin_attempt(World& world);
     void end_attempt(World& world, bool won);
-    Goal decide(World& world, glm::vec3 at, glm::vec3& target);
-    void steer(World& world, glm::vec3 at, glm::vec3 target, bool stand_inside);
+    void steer(World& world, glm::vec3 at);
 
-    Ref<UiManager> scene_;       // the level controller of the attempt being played
-    bool started_once_ = false;  // an attempt is being followed
-    bool ended_ = false;
-    int level_ = 0;            // stored level at the attempt's start
-    int flags_ = 0;            // stored flag count at the attempt's start
-    double started_ = 0;       // game time of the attempt's start
-    bool healing_ = false;     // stays in the heal zone until nearly full
-    double fight_asked_ = -1;  // game time of the last fight button press
-    double idle_since_ = -1;   // nothing left to collect or pay since
+    Ref<UiManager> scene_;  // the level controller of the attempt being played
+    Ref<PlayerController> commander_;
+    bool seen_commander_ = false;  // found once in this attempt (empty again after its death)
+    bool following_ = false;       // an attempt is being followed
+    bool ended_ = false;           // and has been reported
+    int level_ = 0;                // stored level at the attempt's start
+    int flags_ = 0;                // stored flag count at the attempt's start
+    double started_ = 0;           // game time of the attempt's start
+    double next_look_ = 0;
+    BotMemory memory_;
+    BotPlan plan_;
+    // Walked into something (a unit, a wall): step aside for a moment.
     glm::vec3 last_pos_{0};
     double stuck_check_ = 0;
     double dodge_until_ = 0;

@@ -38,11 +38,11 @@ TEST_F(AdsTool, ShippedDataOfEveryStoreHasNoProblems) {
     const ToolRun r = tool({"check"});
     EXPECT_EQ(r.code, 0) << r.out;
     for (const char* store : {"OPPO", "VIVO", "XM", "HW"})
-        EXPECT_NE(r.out.find(std::string(store) + ": 5 slot records, 4 rule records, no problems"),
+        EXPECT_NE(r.out.find(std::string(store) + ": 5 slot records, 7 rule records, no problems"),
                   std::string::npos)
             << r.out;
     EXPECT_EQ(tool({"ads", "check", "--store", "XIAOMI"}).out,
-              "XM: 5 slot records, 4 rule records, no problems\n");
+              "XM: 5 slot records, 7 rule records, no problems\n");
 }
 
 // Each store answers the game's keys with an operation whose slot is
@@ -151,7 +151,7 @@ TEST_F(AdsTool, SimulateShowsWhatThePipelineDecides) {
     const ToolRun r = tool({"simulate", "--store", "OPPO", "--calls", "pat nat1 nat1 +31 nat1 video"});
     EXPECT_EQ(r.code, 0) << r.out;
     const char* expected[] = {
-        "OPPO: 5 slot records, 4 rule records",
+        "OPPO: 5 slot records, 7 rule records",
         "slot initRewardVideo(\"oppo-reward-video-01\", \"\", 4, -1)",
         "call 1: pat",
         "pat: shown: showNativePatch slot 3",

@@ -52,3 +52,39 @@ TEST_F(RenderTest, InspectorShowsTheTreeAndEveryFieldOfTheSelectedObject) {
     world.run_frames(1);
     EXPECT_EQ(inspector.selected(), nullptr);  // the selection is a weak handle
 }
+
+TEST_F(RenderTest, InspectorDrawsThePagesOtherModulesAddAndSurvivesAFailingOne) {
+    int built = 0;
+    add_inspector_page("Test page", [&built](World& w) {
+        ++built;
+        InspectorPage page;
+        page.lines.push_back("scene " + w.scene_name());
+        page.tables.push_back({"keys", {"key", "calls"}, {{"nat1", "3"}, {"video"}}});  // a short row
+        return page;
+    });
+    add_inspector_page("Broken page", [](World&) -> InspectorPage { throw std::runtime_error("no data"); });
+    add_inspector_page("Test page", [&built](World&) {  // the same title replaces the first source
+        built += 100;
+        return InspectorPage{{"replaced"}, {}};
+    });
+
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 960);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    Inspector inspector;
+    for (int frame = 0; frame < 2; ++frame) {
+        ImGui::NewFrame();
+        inspector.draw(world, 1.0f / 60.0f);
+        ImGui::Render();
+    }
+    EXPECT_NE(ImGui::FindWindowByName("Test page"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Broken page"), nullptr);  // shows its failure, the others still draw
+    EXPECT_EQ(built, 200);  // built afresh each frame, by the replacement
+    ImGui::DestroyContext();
+    add_inspector_page("Test page", nullptr);
+    add_inspector_page("Broken page", nullptr);
+}

@@ -77,6 +77,16 @@ TEST(Font, LayoutBreaksLinesAndAligns) {
     ASSERT_EQ(quads.size(), 10u);
     EXPECT_LT(quads[5].min.x, 3);  // "world" starts the second line
     EXPECT_GT(quads[5].min.y, quads[4].min.y + 0.9f * font.line_height(20));
+
+    // A closing mark that would start a line hangs at the end of the line before.
+    const float two = font.layout("关卡", 32, 0, 1, TextAlign::Left, nullptr).x;
+    quads.clear();
+    const glm::vec2 hung = font.layout("关卡，关卡。", 32, two + 1, 1, TextAlign::Left, &quads);
+    EXPECT_NEAR(hung.y, 2 * font.line_height(32), 1e-3f);  // two lines, not four
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_GT(quads[2].min.x, quads[1].max.x - 1);  // the comma stays on the first line, after 卡
+    EXPECT_LT(quads[3].min.x, 3);                   // the second 关 starts the next one
+    EXPECT_GT(quads[3].min.y, quads[0].min.y + 0.9f * font.line_height(32));
 }
 
 TEST(Font, BadUtf8ReadsAsReplacementCharacters) {

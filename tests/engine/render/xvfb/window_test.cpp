@@ -21,6 +21,8 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
 
+#include "xvfb_window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,36 +57,9 @@ protected:
         window.present();
     }
 
-    // Runs frames until `done` holds (true) or about five seconds pass (false).
-    bool frames_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 500; ++i) {
-            if (!window.poll()) return false;
-            world.step(1.0f / 60.0f);
-            if (done()) return true;
-            window.present();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    // The X window id of our window, from xdotool (frames keep running while
-    // the window gets mapped). Empty when it never shows.
+    bool frames_until(const std::function<bool()>& done) { return test::frames_until(world, window, done); }
     std::string window_id() {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            FILE* p = popen(
-                "timeout 5 xdotool search --onlyvisible --name '^Flagfront$' 2>/dev/null | tail -n 1", "r");
-            char line[64] = {};
-            if (p) {
-                if (!fgets(line, sizeof line, p)) line[0] = 0;
-                pclose(p);
-            }
-            std::string id(line);
-            while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
-            if (!id.empty()) return id;
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return {};
+        return test::flagfront_window_id([this] { frame(); });
     }
 
     // Runs xdotool with `args` (an event sequence) against our window.

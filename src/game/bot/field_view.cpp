@@ -1,0 +1,108 @@
+#include "game/bot/field_view.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "game/combat/armycontroller.h"
+#include "game/combat/dotmanager.h"
+#include "game/combat/healthctr.h"
+#include "game/combat/tankctr.h"
+#include "game/economy/coincolid.h"
+#include "game/economy/instantbox.h"
+#include "game/economy/solidlvlup.h"
+#include "game/level/flagctr.h"
+#include "game/level/ui_manager.h"
+#include "game/player/player_controller.h"
+
+#include <limits>
+
+namespace game {
+
+namespace {
+
+float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+bool shown_and_pressable(const GameObject* go) {
+    if (!go || !go->active_in_hierarchy()) return false;
+    for (const Button* b : go->get_components<Button>())
+        if (b->enabled() && b->interactable) return true;
+    return false;
+}
+
+}  // namespace
+
+FieldView look(World& world) {
+    FieldView v;
+    v.now = world.time.time();
+    if (UiManager* ui = UiManager::instance.get()) {
+        v.fight = ui->fight;
+        v.flagdown = ui->flagdown;
+        v.fight_button = shown_and_pressable(ui->buttonfight.get());
+    }
+    const PlayerController* pc = world.find_object_of_type<PlayerController>();
+    const Transform* commander = pc ? &pc->transform() : nullptr;
+    if (pc) {
+        v.commander = true;
+        v.at = commander->position();
+        v.max_x = pc->maxX;
+        v.max_z = pc->maxZ;
+        const healthctr* hp = pc->get_component<healthctr>();
+        v.health = hp ? hp->health : PlayerController::kFullHealth;
+        if (const coincolid* purse = pc->get_component<coincolid>()) {
+            if (purse->grisbug) v.grey = purse->grisbug->child_count();
+            if (purse->goldbug) v.gold = purse->goldbug->child_count();
+        }
+    }
+
+    // One pass over the scene: everything the bot looks at is found by its
+    // tag or its behaviour.
+    std::vector<const flagctr*> flags;
+    for (GameObject* go : world.objects()) {
+        if (!go->active_in_hierarchy()) continue;
+        const std::string& tag = go->tag();
+        const Transform& t = go->transform();
+        if (tag == "griscoin" || tag == "goldcoin") {
+            if (commander && t.is_child_of(*commander)) continue;                        // carried
+            if (t.parent() && t.parent()->game_object().tag() == "tagneeded") continue;  // being paid
+            v.coins.push_back({t.position(), tag == "goldcoin"});
+        } else if (tag == "instantbox") {
+            if (const instantbox* site = go->get_component<instantbox>(); site && site->numbercointag > 0)
+                v.sites.push_back({t.position(), site->numbercointag});
+        } else if (tag == "solidlvl") {
+            if (const solidlvlup* site = go->get_component<solidlvlup>(); site && site->numbercointag > 0)
+                v.level_site = FieldView::Site{t.position(), site->numbercointag};
+        } else if (tag == "fight") {
+            if (!v.fight_zone) v.fight_zone = t.position();
+        } else if (tag == "heal") {
+            if (!v.heal_zone) v.heal_zone = t.position();
+        } else if (tag == "enemzone") {
+            for (int i = 1; i < t.child_count(); ++i)
+                if (t.child(i).game_object().active_in_hierarchy())
+                    v.enemies.push_back(t.child(i).position());
+        }
+        for (const auto& c : go->components()) {
+            if (!c->enabled()) continue;
+            const Component* p = c.get();
+            if (dynamic_cast<const armycontroller*>(p)) ++v.soldiers;
+            else if (dynamic_cast<const tankctr*>(p)) ++v.tanks;
+            else if (const auto* f = dynamic_cast<const flagctr*>(p)) flags.push_back(f);
+            else if (const auto* d = dynamic_cast<const dotmanager*>(p)) v.open_slots = d->dotlvl;
+        }
+    }
+
+    float best = std::numeric_limits<float>::max();
+    for (const flagctr* f : flags) {
+        if (f->taken()) {
+            v.flag_claimed = true;
+            continue;
+        }
+        const float d = flat_distance(f->transform().position(), v.at);
+        if (d >= best) continue;
+        best = d;
+        v.flag = f->transform().position();
+        const Transform* post = f->transform().parent();
+        v.flag_clear = post && post->child_count() == 1;
+    }
+    return v;
+}
+
+}  // namespace game
