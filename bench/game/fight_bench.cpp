@@ -66,7 +66,8 @@ struct Fight {
         w.system<NavMeshWorld>().build();
 
         const TemplateRef soldier = load_template_file("Soldier"), tank = load_template_file("Tank");
-        const TemplateRef squad = load_template_file("EnemyGroupTank"), company = load_template_file("EnemyGroup10");
+        const TemplateRef squad = load_template_file("EnemyGroupTank"),
+                          company = load_template_file("EnemyGroup10");
         bullet = load_template_file("Bullet");
         const glm::quat none(1, 0, 0, 0);
         // The player's side: soldiers in rows of ten, tanks behind them.
