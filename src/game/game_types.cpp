@@ -10,9 +10,11 @@
 #include "game/combat/enemplacectr.h"
 #include "game/combat/enemyarmy.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/instantarmy.h"
 #include "game/combat/instantenemplace.h"
 #include "game/combat/tankctr.h"
 #include "game/combat/tankenem.h"
+#include "game/combat/tankinstant.h"
 #include "game/economy/coincolid.h"
 #include "game/economy/firsttags.h"
 #include "game/economy/goldbug.h"
@@ -60,6 +62,8 @@ void register_game_types() {
     register_component<grdcolor>("grdcolor");
     register_component<flagctr>("flagctr");
     register_component<instantenemplace>("instantenemplace");
+    register_component<instantarmy>("instantarmy");
+    register_component<tankinstant>("tankinstant");
     register_component<enemplacectr>("enemplacectr");
 }
 

@@ -68,7 +68,9 @@ TEST(EconomyScene, WalkingOverCoinsIntoASiteBuildsItsTent) {
     EXPECT_NEAR(at.y, -34.0f, 1e-3f);
     EXPECT_EQ((*component(*dumped(doc, "Canvas/GrisPanel/GrisCount"), "Text"))["text"], "0");
     EXPECT_EQ((*component(*dumped(doc, "Canvas/GoldPanel/GoldCount"), "Text"))["text"], "0");
-    EXPECT_TRUE((*dumped(doc, "Canvas/sahm2")).value("active", true));
+    // The first tent moves the first level's guidance on to its next hint.
+    EXPECT_FALSE((*dumped(doc, "Canvas/sahm2")).value("active", true));
+    EXPECT_TRUE((*dumped(doc, "Canvas/sahm3")).value("active", true));
 }
 
 // The fight button shows while the commander stands in the fight zone, and

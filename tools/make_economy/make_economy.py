@@ -72,8 +72,9 @@ def coin(kind):
 
 
 def soldier_tent():
-    """What a tent site builds: a ridge tent with a door facing the enemy."""
-    return obj("SoldierTent", components=[], children=[
+    """What a tent site builds: a ridge tent with a door facing the enemy,
+    which makes the player's soldiers."""
+    return obj("SoldierTent", components=[{"type": "instantarmy", "army": "Soldier"}], children=[
         obj("Body", [0, 0.6, 0], [2.4, 1.2, 2.2], components=[mesh("cube", "materials/tent_canvas")]),
         obj("Roof", [0, 1.2, 0], [1.45, 1.45, 2.3], [0, 0, 45], components=[mesh("cube", "materials/tent_roof")]),
         obj("Door", [0, 0.55, 1.11], [0.7, 1.0, 0.02], components=[mesh("cube", "materials/tent_door")]),
@@ -83,8 +84,11 @@ def soldier_tent():
 
 
 def tank_depot():
-    """What a depot site builds: a shed with a wide door facing the enemy."""
-    return obj("TankDepot", components=[], children=[
+    """What a depot site builds: a shed with a wide door facing the enemy,
+    which makes a tank per pause; the tank parks behind it, nearer the base."""
+    return obj("TankDepot", components=[{"type": "tankinstant", "tank": "Tank", "tr": "TankDepot/Parking"}],
+               children=[
+        obj("Parking", [0, 0, -4.0]),
         obj("Walls", [0, 0.8, 0], [3.0, 1.6, 2.6], components=[mesh("cube", "materials/depot_wall")]),
         obj("Roof", [0, 1.7, 0], [3.3, 0.2, 2.9], components=[mesh("cube", "materials/depot_roof")]),
         obj("Door", [0, 0.6, 1.31], [2.0, 1.2, 0.02], components=[mesh("cube", "materials/depot_door")]),

@@ -149,16 +149,57 @@ def sandbags(x, z, length, name):
     return obj(name, [x, 0.35, z], [length, 0.7, 0.9], components=[mesh("cube", "materials/sandbag")])
 
 
+# What each front holds, from the first to the last: the garrison that stands
+# by the flag (under the flag's parent, so the flag stands alone once it is
+# beaten) and the enemy placement points in front of it. A point with `lvl`
+# fills from level 0 on (g1, then g2, then its pool), one without from level
+# 1 on (its pool). Later fronts hold more and stronger groups; level L plays
+# fronts 0 .. min(L, 7), so each level has more to beat than the one before.
+GARRISONS = ["EnemyGroup3", "EnemyGroup3", "EnemyGroup6", "EnemyGroup6",
+             "EnemyGroupTank", "EnemyGroupTank", "EnemyGroup10", "EnemyGroup10"]
+POOLS = [
+    ["EnemyGroup3"],
+    ["EnemyGroup3"],
+    ["EnemyGroup3", "EnemyGroup6"],
+    ["EnemyGroup3", "EnemyGroup6"],
+    ["EnemyGroup6", "EnemyGroupTank"],
+    ["EnemyGroup6", "EnemyGroupTank"],
+    ["EnemyGroupTank", "EnemyGroup10"],
+    ["EnemyGroup10", "EnemyGroupTank"],
+]
+
+
+def enemies_exist():
+    return os.path.exists(os.path.join(ROOT, "assets", "templates", "EnemyGroup3.json"))
+
+
+def placement(name, x, z, lvl, pool):
+    return obj(name, [x, 0, z], components=[
+        {"type": "instantenemplace", "g1": "EnemyGroup3", "g2": "EnemyGroup3", "enems": pool, "lvl": lvl}])
+
+
 def front(i):
     z = FRONT0_Z + i * FRONT_SPACING
+    post = [flag(i)]
+    points = []
+    if enemies_exist():
+        post.append({"template": GARRISONS[i], "name": "Garrison", "position": [0, 0, -3.0]})
+        # Close before the flag, so that the coins and sites of the ground
+        # won stay out of their 8.5 m reach.
+        points = [placement("PlaceCentre", 0, -7, True, POOLS[i]),
+                  placement("PlaceLeft", -6, -5, False, POOLS[i]),
+                  placement("PlaceRight", 6, -5, False, POOLS[i])]
+        if i >= 4:  # flanks beside the flag, still well clear of the player's sites
+            points += [placement("PlaceFlankLeft", -9, -1, False, POOLS[i]),
+                       placement("PlaceFlankRight", 9, -1, False, POOLS[i])]
     kids = [
         # The flag's parent: the flag alone once the front is beaten.
-        obj("Post", [0, 0, 0], children=[flag(i)]),
+        obj("Post", [0, 0, 0], children=post),
         sandbags(-4.5, -3.0, 4.0, "SandbagsLeft"),
         sandbags(4.5, -3.0, 4.0, "SandbagsRight"),
         sandbags(-7.5, 2.0, 3.0, "SandbagsFarLeft"),
         sandbags(7.5, 2.0, 3.0, "SandbagsFarRight"),
-    ]
+    ] + points
     o = obj("Front%d" % i, [0, 0, z], children=kids)
     if i > 0:
         o["active"] = False

@@ -11,19 +11,14 @@ using Goal = BotPlan::Goal;
 
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
-// Distance on the ground from p to the segment a..b.
-float distance_to_way(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
-    const glm::vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
-    const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return glm::length(ap - ab * t);
-}
-
 // A place the commander can reach and stand at without coming under fire.
+// Only the place counts, not the way there: a test that depends on where the
+// commander stands flips as it walks, and the bot then turns back and forth
+// between two goals for ever (the enemy stands beyond the ground won anyway).
 bool safe(const FieldView& v, glm::vec3 p) {
     if (std::abs(p.x) > v.max_x || std::abs(p.z) > v.max_z) return false;
     for (glm::vec3 e : v.enemies)
-        if (distance_to_way(e, v.at, p) < bot_rules::kSafeDistance) return false;
+        if (flat_distance(e, p) < bot_rules::kSafeDistance) return false;
     return true;
 }
 

@@ -1,0 +1,73 @@
+// A whole level played by the bot, headless: how many seconds of game time
+// run per second of wall time (the goal is well over 1000×).
+//   BM_WholeLevel/L   level L from its scene load to its win, 60 Hz frames
+//                     (counter game_x: game seconds per wall second)
+
+#include "ads/service/ads_types.h"
+#include "engine/app/runner.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/data/asset_root.h"
+#include "engine/data/scene_file.h"
+#include "engine/input/input.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/render_types.h"
+#include "game/bot/autoplay.h"
+#include "game/game_types.h"
+#include "game/level/progress_keys.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+using namespace ff;
+using namespace game;
+
+namespace {
+
+void setup() {
+    static const bool once = [] {
+        register_engine_types();
+        register_render_types();
+        ads::register_ads_types();
+        game::register_game_types();
+        install_object_copier();
+        return true;
+    }();
+    (void)once;
+}
+
+void BM_WholeLevel(benchmark::State& state) {
+    setup();
+    const int level = static_cast<int>(state.range(0));
+    double game_seconds = 0, wall_seconds = 0;
+    for (auto _ : state) {
+        open_prefs_in_memory();
+        prefs().set_int(progress_keys::firsttime, 0);
+        prefs().set_int(progress_keys::level, level);
+        ff::random().set_seed(7);
+        World w;
+        w.system<Input>();
+        w.system<AudioSystem>().use_silent(true);
+        w.set_scene_source(std::make_shared<SceneList>(asset_root() / "scenes"));
+        Autoplay bot;
+        bot.report = [](const std::string&) {};
+        const auto t0 = std::chrono::steady_clock::now();
+        w.load_scene_now(0);
+        const double start = w.time.time();
+        // At most an hour of game time: a level the bot cannot win still ends.
+        while (prefs().get_int(progress_keys::level) == level && w.time.time() - start < 3600) {
+            bot.frame(w);
+            w.step(1.0f / 60.0f);
+        }
+        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        game_seconds += w.time.time() - start;
+        close_prefs();
+    }
+    state.counters["game_s"] = game_seconds / static_cast<double>(state.iterations());
+    state.counters["game_x"] = game_seconds / wall_seconds;
+}
+BENCHMARK(BM_WholeLevel)->Arg(0)->Arg(2)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "game/combat/player_units.h"
+
+#include "engine/core/behaviour.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/prefs/pref_store.h"
+#include "game/combat/armycontroller.h"
+#include "game/combat/dotmanager.h"
+#include "game/combat/tankctr.h"
+#include "game/level/gamemanager.h"
+#include "game/level/materailctr.h"
+#include "game/level/progress_keys.h"
+#include "game/level/ui_manager.h"
+
+namespace game {
+
+void PlayerUnits::refresh() {
+    const int64_t frame = world().time.frame_count();
+    if (frame == frame_) return;
+    frame_ = frame;
+    soldiers_ = world().find_objects_of_type<armycontroller>();
+    tanks_ = world().find_objects_of_type<tankctr>();
+}
+
+void PlayerUnits::fill(std::vector<Ref<armycontroller>>& soldiers, std::vector<Ref<tankctr>>& tanks) {
+    refresh();
+    soldiers.assign(soldiers_.begin(), soldiers_.end());
+    tanks.assign(tanks_.begin(), tanks_.end());
+}
+
+dotmanager* PlayerUnits::formation() {
+    dotmanager* dm = formation_.get();
+    if (!dm || !dm->is_active_and_enabled()) {
+        dm = world().find_object_of_type<dotmanager>();
+        formation_ = dm;
+    }
+    return dm;
+}
+
+void join_base(Behaviour& spawner) {
+    UiManager* ui = UiManager::instance.get();
+    if (ui && ui->allmaterial) spawner.transform().set_parent(&ui->allmaterial->transform(), true);
+    else log::warning("spawner: " + spawner.describe() + " finds no player base to join");
+}
+
+int stored_level() {
+    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
+}
+
+}  // namespace game
