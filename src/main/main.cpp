@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
         std::fputs(ff::usage().c_str(), stdout);
         return 0;
     }
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "flagfront: %s\n", options.error.c_str());
+    const std::string error = options.error.empty() ? ads::ads_options_problem(options) : options.error;
+    if (!error.empty()) {
+        std::fprintf(stderr, "flagfront: %s\n", error.c_str());
         return 2;
     }
     ff::AppHooks hooks;

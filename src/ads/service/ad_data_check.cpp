@@ -23,16 +23,10 @@ void check_slots(const AdRecords<AdData>& slots, AdStoreReport& report) {
     }
 }
 
+// Values a rule may hold that still do not do what they seem to (the
+// rule's own problems make it unusable and come with the records).
 void check_numbers(const KVXShowAD& r, const std::string& file, AdStoreReport& report) {
-    const std::pair<const char*, int32_t> times[] = {
-        {"CDTime", r.CDTime}, {"delayTime", r.delayTime}, {"refreshTime", r.refreshTime}};
-    for (auto [name, value] : times)
-        if (value < 0)
-            report.problems.push_back(file + ": field " + name + ": negative time " + std::to_string(value));
-    if (r.interval < 0)
-        report.problems.push_back(file + ": field interval: negative count " + std::to_string(r.interval) +
-                                  " (after its first show the key would never show again)");
-    else if (r.isInterval && !r.isFirst && r.interval == 0)
+    if (r.isInterval && !r.isFirst && r.interval == 0)
         report.problems.push_back(file + ": field interval: 0 with isFirst false counts from -1, so the key "
                                          "never shows (use interval 1 or more, or isInterval false)");
 }

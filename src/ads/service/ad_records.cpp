@@ -1,10 +1,13 @@
 #include "ads/service/ad_records.h"
 
+#include "engine/core/log.h"
 #include "engine/data/asset_root.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace ads {
@@ -29,12 +32,6 @@ public:
     }
 };
 
-class RecordDumpContext : public ff::DumpContext {
-public:
-    nlohmann::json object_ref(const ff::GameObject*) override { return nullptr; }
-    nlohmann::json template_ref(const ff::Template*) override { return nullptr; }
-};
-
 }  // namespace
 
 fs::path ad_data_root() {
@@ -46,21 +43,30 @@ void set_ad_data_root(fs::path root) { chosen_root() = std::move(root); }
 
 namespace ad_records_detail {
 
+RecordFile read_record_text(std::string file, std::string_view text) {
+    RecordFile f;
+    f.file = std::move(file);
+    std::string why;
+    if (std::optional<nlohmann::json> doc = ff::parse_json(text, why)) f.doc = std::move(*doc);
+    else f.error = why;
+    return f;
+}
+
 std::vector<RecordFile> read_folder(const std::string& folder) {
     std::vector<RecordFile> out;
     for (const fs::path& p : ff::resources::json_files_in(ad_data_root() / folder)) {
-        RecordFile f;
-        f.file = folder + "/" + p.filename().string();
+        const std::string file = folder + "/" + p.filename().string();
         std::ifstream in(p, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         if (!in) {
+            RecordFile f;
+            f.file = file;
             f.error = "cannot be read";
+            out.push_back(std::move(f));
         } else {
-            f.doc = nlohmann::json::parse(text.str(), nullptr, false);
-            if (f.doc.is_discarded()) f.error = "not valid JSON";
+            out.push_back(read_record_text(file, text.str()));
         }
-        out.push_back(std::move(f));
     }
     return out;
 }
@@ -72,23 +78,14 @@ std::vector<std::string> read_members(const nlohmann::json& doc, const ff::Field
         return errors;
     }
     RecordContext ctx;
-    RecordDumpContext dump;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const ff::FieldInfo* f = table.find(it.key());
         if (!f) {
-            errors.push_back("field " + it.key() + ": no such field");
+            errors.push_back("field " + ff::log::excerpt(it.key(), 60) + ": no such field");
             continue;
         }
         try {
             f->read(record, it.value(), ctx);
-            // An integer beyond the field's 32 bits would be read as another
-            // number (4294967298 as slot 2): refuse it.
-            if (it.value().is_number_integer()) {
-                const nlohmann::json back = f->write(record, dump);
-                if (back.is_number_integer() && back != it.value())
-                    throw ff::FieldError("expected a 32-bit integer, got " +
-                                         ff::detail::short_json(it.value()));
-            }
         } catch (const ff::FieldError& e) {
             errors.push_back("field " + f->name + ": " + e.what());
         }

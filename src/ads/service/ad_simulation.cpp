@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace ads {
 
@@ -37,10 +38,10 @@ std::string decision_text(const AdDecision& d) {
         case K::FirstCallSkipped:
             return "swallowed: first call of the key in a run";
         case K::IntervalSwallowed:
-            return "swallowed by the interval (" + ad_decimal(d.value) + " more to swallow)";
+            return "swallowed by the interval (" + std::to_string(d.count) + " more to swallow)";
         case K::Scheduled:
             return "let through: " + op + " slot " + std::to_string(d.param) +
-                   (d.value > 0 ? ", request in " + ad_decimal(d.value) + " s" : ", request next frame");
+                   (d.count > 0 ? ", request in " + std::to_string(d.count) + " s" : ", request next frame");
         case K::Refreshed:
             return "refresh period ran out: asked for again";
         case K::RequestLost:
@@ -80,8 +81,10 @@ bool parse_ad_calls(const std::string& text, std::vector<AdSimStep>& steps, std:
         }
         double s = -1;
         const auto [ptr, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), s);
-        if (ec != std::errc() || ptr != w.data() + w.size() || s < 0) {
-            error = "bad wait '" + w + "' (expected +S with S seconds, e.g. +30)";
+        // A finite number of seconds up to a day: the run steps through every frame.
+        if (ec != std::errc() || ptr != w.data() + w.size() || !(s >= 0 && s <= kMaxAdWait)) {
+            error = "bad wait '" + ff::log::excerpt(w, 40) +
+                    "' (expected +S with S seconds from 0 to 86400, e.g. +30)";
             return false;
         }
         steps.push_back({{}, s});
@@ -146,7 +149,9 @@ int simulate_ad_calls(const AdStore& store, const std::vector<AdSimStep>& steps,
         int call_number = 0;
         for (const AdSimStep& s : steps) {
             if (s.key.empty()) {
-                out << clock_text(world) << " wait " << ad_decimal(static_cast<float>(s.seconds)) << " s\n";
+                char text[32];
+                const auto end = std::to_chars(text, text + sizeof text, s.seconds).ptr;  // as given
+                out << clock_text(world) << " wait " << std::string_view(text, end - text) << " s\n";
                 const int frames = static_cast<int>(std::lround(s.seconds / kFrame));
                 for (int i = 0; i < frames; ++i) run_frame();
                 continue;

@@ -13,6 +13,9 @@
 
 namespace ads {
 
+// The longest wait of a call list: a day.
+constexpr double kMaxAdWait = 86400;
+
 // One step of a call list: a placement key, or a wait of `seconds`.
 struct AdSimStep {
     std::string key;  // empty for a wait

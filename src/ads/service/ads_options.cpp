@@ -28,6 +28,14 @@ void add_ads_options() {
         {"--test-ads", "", "open the test ad overlay with its controls (F2 shows and hides them)", "", {}});
 }
 
+std::string ads_options_problem(const ff::Options& o) {
+    const std::string* channel = o.extra_value("--channel");
+    if (o.has("--ad-fail") && (!channel || *channel == "NONE"))
+        return "--ad-fail: needs --channel OPPO, VIVO, XIAOMI or HUAWEI (without a store channel no store "
+               "stand-in answers adverts, so nothing would fail)";
+    return {};
+}
+
 void apply_ads_options(ff::World& world, const ff::Options& o) {
     const std::string* channel = o.extra_value("--channel");
     AdOverrides overrides;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // The ad module's part of the command line:
 //
 //   --channel NONE|OPPO|VIVO|XIAOMI|HUAWEI   the ad manager's store channel
@@ -20,6 +22,10 @@ namespace ads {
 // Adds the ad module's options to the command line (idempotent).
 void add_ads_options();
 // Applies them to `world` before its first scene loads.
+// Why the ad options cannot work together, or empty: --ad-fail without a store
+// channel would fail nothing.
+std::string ads_options_problem(const ff::Options& o);
+
 void apply_ads_options(ff::World& world, const ff::Options& options);
 
 }  // namespace ads

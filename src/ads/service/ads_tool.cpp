@@ -11,6 +11,17 @@ namespace ads {
 
 namespace {
 
+const char* const kAdsUsage =
+    "usage: flagfront ads check [--store NAME] [--data DIR]\n"
+    "       flagfront ads simulate --store NAME --calls \"KEY ... +S ...\" [--data DIR] [--log]\n"
+    "  check       lists what would go wrong with each store's slot data and placement rules\n"
+    "              (exit 1 when there are problems)\n"
+    "  simulate    plays the calls against one store's rules: KEY asks for a placement, +S waits\n"
+    "              S seconds (0 to 86400)\n"
+    "  --store     OPPO, VIVO, XIAOMI (XM) or HUAWEI (HW)\n"
+    "  --data DIR  a folder laid out like Resources (DIR/Ad/Init/OPPO, ...)\n"
+    "  --log       simulate: also the ad manager's kvx::: log lines\n";
+
 struct ToolArgs {
     std::string command;  // "check" or "simulate"
     std::string store;
@@ -25,6 +36,7 @@ std::string parse(std::vector<std::string> words, ToolArgs& a) {
     if (!words.empty() && words[0] == "ads") words.erase(words.begin());
     if (words.empty()) return "expected a command: check or simulate";
     a.command = words[0];
+    if (a.command == "--help" || a.command == "-h" || a.command == "help") return {};
     if (a.command != "check" && a.command != "simulate")
         return "unknown command '" + a.command + "' (expected check or simulate)";
     for (size_t i = 1; i < words.size(); ++i) {
@@ -83,6 +95,10 @@ int ads_tool_main(const std::vector<std::string>& args, std::ostream& out, std::
     if (const std::string why = parse(args, a); !why.empty()) {
         err << "flagfront ads: " << why << "\n";
         return 2;
+    }
+    if (a.command == "--help" || a.command == "-h" || a.command == "help") {
+        out << kAdsUsage;
+        return 0;
     }
     const DataRoot root(a.data);
     if (a.command == "check") return check(a, out);

@@ -1,5 +1,7 @@
 #include "ads/service/call_back_info.h"
 
+#include "engine/data/json_text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace ads {
@@ -17,9 +19,10 @@ std::string member_text(const nlohmann::json& j, const char* name) {
 }  // namespace
 
 std::optional<CallBackInfo> CallBackInfo::parse(const std::string& json_text) {
-    const nlohmann::json j = nlohmann::json::parse(json_text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return CallBackInfo{member_text(j, "type"), member_text(j, "param"), member_text(j, "msg")};
+    std::string why;
+    const std::optional<nlohmann::json> j = ff::parse_json(json_text, why);  // nesting limited
+    if (!j || !j->is_object()) return std::nullopt;
+    return CallBackInfo{member_text(*j, "type"), member_text(*j, "param"), member_text(*j, "msg")};
 }
 
 }  // namespace ads

@@ -86,7 +86,8 @@ bool DesktopStoreSdk::call_void(const std::string& method, const std::vector<Jav
         }
         return false;
     }
-    log::info("store: " + describe_call(method, args));
+    // A toast is logged once, by whoever shows it (answer()).
+    if (method != "showToast") log::info("store: " + log::excerpt(describe_call(method, args), 300));
     answer(method, args);
     return true;
 }
@@ -95,8 +96,9 @@ bool DesktopStoreSdk::call_void(const std::string& method, const std::vector<Jav
 void DesktopStoreSdk::answer(const std::string& method, const std::vector<JavaArg>& args) {
     if (method == "showToast") {
         const std::string& text = std::get<std::string>(args[0]);
-        log::info("toast: " + text);
+        // The game's screen logs the toasts it shows; with no screen, the stand-in does.
         if (on_toast) on_toast(text);
+        else log::info("toast: " + log::excerpt(text));
         return;
     }
     if (method == "onQuitGame") {
@@ -229,7 +231,8 @@ void DesktopStoreSdk::pump(ff::World& world) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     for (const Pending& p : due_) {
-        log::info("store: " + p.message.object + "." + p.message.method + " " + p.message.arg);
+        log::info("store: " + p.message.object + "." + p.message.method + " " +
+                  log::excerpt(p.message.arg, 300));
         world.send_message(p.message.object, p.message.method, p.message.arg);
         if (!p.hides.empty()) hidden(p.hides, p.param);
     }

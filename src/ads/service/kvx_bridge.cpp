@@ -45,9 +45,10 @@ void KVXBridge::awake() {
 
 // ===== Java calls ==========================================================
 
-void KVXBridge::call(const char* method, const std::vector<JavaArg>& args) {
-    if (!ao) return;  // not on Android: no activity to call
-    if (ff::platform::JavaInterop* java = ff::platform::java()) java->call_void(method, args);
+bool KVXBridge::call(const char* method, const std::vector<JavaArg>& args) {
+    if (!ao) return false;  // not on Android: no activity to call
+    ff::platform::JavaInterop* java = ff::platform::java();
+    return java && java->call_void(method, args);
 }
 
 void KVXBridge::InitBanner(const std::string& adId, const std::string& openId, int32_t param, int32_t limit) {
@@ -81,7 +82,7 @@ void KVXBridge::InitNativeInterstitialAd(const std::string& adId, const std::str
                                          int32_t limit) {
     call("initNativeInterstitialAd", {adId, openId, param, limit});
 }
-void KVXBridge::ShowNativeInterstitialAd(int32_t param) { call("showNativeInterstitialAd", {param}); }
+bool KVXBridge::ShowNativeInterstitialAd(int32_t param) { return call("showNativeInterstitialAd", {param}); }
 void KVXBridge::CloseNativeInterstitialAd(int32_t param) { call("closeNativeInterstitialAd", {param}); }
 void KVXBridge::OnQuitGame() { call("onQuitGame", {}); }
 void KVXBridge::ShowToast(const std::string& msg) { call("showToast", {msg}); }
@@ -94,7 +95,8 @@ namespace {
 std::optional<CallBackInfo> read_event(const char* event, const std::string& json) {
     auto info = CallBackInfo::parse(json);
     if (!info)
-        ff::log::warning(std::string("SDKManager: ") + event + ": ignored, not a JSON object: " + json);
+        ff::log::warning(std::string("SDKManager: ") + event +
+                         ": ignored, not a JSON object: " + ff::log::excerpt(json));
     return info;
 }
 

@@ -72,8 +72,10 @@ public:
     void ShowNativeBanner(int32_t param);   // "showNativeBanner"
     void CloseNativeBanner(int32_t param);  // "closeNativeBanner"
     void InitNativeInterstitialAd(const std::string& adId, const std::string& openId, int32_t param,
-                                  int32_t limit);   // "initNativeInterstitialAd"
-    void ShowNativeInterstitialAd(int32_t param);   // "showNativeInterstitialAd"
+                                  int32_t limit);  // "initNativeInterstitialAd"
+    // "showNativeInterstitialAd"; false when the call did not reach the Java
+    // side (no activity, no such method, it threw): no close will come.
+    bool ShowNativeInterstitialAd(int32_t param);
     void CloseNativeInterstitialAd(int32_t param);  // "closeNativeInterstitialAd"
     void OnQuitGame();                              // "onQuitGame": the Java side decides
     void ShowToast(const std::string& msg);         // "showToast"
@@ -97,7 +99,7 @@ private:
     void heard(const char* message, const std::string& json) const {
         if (onSdkEvent) onSdkEvent(message, json);
     }
-    void call(const char* method, const std::vector<ff::platform::JavaArg>& args);
+    bool call(const char* method, const std::vector<ff::platform::JavaArg>& args);
 };
 
 }  // namespace ads

@@ -8,6 +8,19 @@ const char* show_ad_type_name(ShowAdType t) {
     return "unknown";
 }
 
+std::vector<std::string> KVXShowAD::problems() const {
+    std::vector<std::string> out;
+    const std::pair<const char*, int32_t> times[] = {
+        {"CDTime", CDTime}, {"delayTime", delayTime}, {"refreshTime", refreshTime}};
+    for (auto [name, value] : times)
+        if (value < 0)
+            out.push_back(std::string("field ") + name + ": negative time " + std::to_string(value));
+    if (interval < 0)
+        out.push_back("field interval: negative count " + std::to_string(interval) +
+                      " (after its first show the key would never show again)");
+    return out;
+}
+
 void KVXShowAD::fields(ff::FieldList<KVXShowAD>& f) {
     f.field("isFirst", &KVXShowAD::isFirst)
         .field("isInterval", &KVXShowAD::isInterval)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ads {
 
@@ -69,6 +70,11 @@ struct KVXShowAD {
     bool isRemoveKey = false;  // this key's request stops the refresh of removeKey
     std::string removeKey;
     std::string key;  // the placement key answered (exact text)
+
+    // What makes the values unusable, one text per field ("field CDTime:
+    // negative time -5"); empty: a usable rule. The game and `flagfront ads
+    // check` both refuse a rule with problems.
+    std::vector<std::string> problems() const;
 
     static void fields(ff::FieldList<KVXShowAD>& f);
 };

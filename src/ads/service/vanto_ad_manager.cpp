@@ -98,8 +98,8 @@ void TimeScaleRestore::operator()() const {
 }
 
 void VantoAdManager::decide(AdDecision::Kind kind, const std::string& key, float value, ShowAdType op,
-                            int32_t param) const {
-    if (onDecision) onDecision(AdDecision{kind, key, op, param, value});
+                            int32_t param, std::int64_t count) const {
+    if (onDecision) onDecision(AdDecision{kind, key, op, param, value, count});
 }
 
 // ===== Creation ==============================================================
@@ -160,6 +160,7 @@ void VantoAdManager::fields(ff::FieldList<VantoAdManager>& f) {
         .field("kvxTools", &VantoAdManager::kvxTools)
         .field("isLog", &VantoAdManager::isLog)
         .field("sceneBanners", &VantoAdManager::sceneBanners)
+        .field("pauseTimeLimit", &VantoAdManager::pauseTimeLimit)
         .method("NativeInterstitialClose", &VantoAdManager::NativeInterstitialClose);
 }
 
@@ -237,6 +238,7 @@ void VantoAdManager::Change() {
 // ===== Frame step ============================================================
 
 void VantoAdManager::update() {
+    pause_watch();
     Subtraction();
     AdRefreshPool();
     quit_keys();

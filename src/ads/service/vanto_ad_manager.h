@@ -72,6 +72,9 @@ struct AdDecision {
     ShowAdType op = ShowAdType::showBanner;
     int32_t param = 0;
     float value = 0;  // seconds, a count or a time scale, as the kind says
+    // The exact whole number behind `value` where the pipeline holds one: the
+    // calls still to swallow (IntervalSwallowed), the delay's whole seconds (Scheduled).
+    std::int64_t count = 0;
 };
 
 // Values the command line imposes on the manager's editor values (flagfront
@@ -109,6 +112,9 @@ public:
     bool kvxTools = false;                  // create the notice host "KVXTools" at start
     bool isLog = false;                     // write "kvx:::" lines
     std::vector<SceneBanner> sceneBanners;  // banner choice per scene
+    // Real seconds a pause may wait for its native interstitial's close or
+    // failure before the game runs again by itself (one warning line); 0: no limit.
+    float pauseTimeLimit = 60;
 
     // ===== Loaded data (only the configured store's lists are filled) ========
     RuleList hwShowAd, oppoShowAd, vivoShowAd, xmShowAd;
@@ -181,14 +187,17 @@ public:
 private:
     friend struct TimeScaleRestore;
     void decide(AdDecision::Kind kind, const std::string& key, float value = 0,
-                ShowAdType op = ShowAdType::showBanner, int32_t param = 0) const;
+                ShowAdType op = ShowAdType::showBanner, int32_t param = 0, std::int64_t count = 0) const;
     void schedule(const std::shared_ptr<KVXShowAD>& rule, Action callBack);
     void switch_banner(bool on);
     void on_scene_loaded(const std::string& scene_name);
     void subscribe_to_bridge();
     bool cooled_down(KVXShowAD& rule);
     void end_pause_early(int32_t param, bool pause_was_pending, bool slot_was_pending);
-    void dispatch(KVXShowAD& rule, int32_t param, Action callBack);
+    // Carries out the rule's operation; true when it is a native interstitial
+    // the Java side took (its close or failure will come).
+    bool dispatch(KVXShowAD& rule, int32_t param, Action callBack);
+    void pause_watch();
     std::optional<float> shared_refresh_time(const std::string& key) const;
     void quit_keys();
     void banner_timer(float dt);
@@ -196,6 +205,7 @@ private:
     static ff::Ref<VantoAdManager> _instance;
     bool showBannerAble = false;
     std::vector<std::pair<std::string, float>> adRefreshPool;  // insertion order
+    float paused_for_ = 0;  // real seconds the current interstitial pause has lasted
 };
 
 // Thrown by SearchAdParam when the rule list cannot be searched.

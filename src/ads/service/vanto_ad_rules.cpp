@@ -5,6 +5,7 @@
 
 #include "ads/service/kvx_bridge.h"
 #include "ads/service/vanto_ad_manager.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 #include <algorithm>
@@ -62,7 +63,8 @@ void VantoAdManager::ShowAdData(const std::string& key, const RuleList* showAdPa
             if (it->second != 0) {
                 ShowLog("存在间隔 , 间隔次数 - 1");
                 it->second -= 1;
-                decide(AdDecision::Kind::IntervalSwallowed, key, static_cast<float>(it->second));
+                decide(AdDecision::Kind::IntervalSwallowed, key, static_cast<float>(it->second),
+                       ShowAdType::showBanner, 0, it->second);
                 return;
             }
             ShowLog("无间隔 , 间隔次数 - 1");
@@ -99,7 +101,8 @@ std::shared_ptr<KVXShowAD> VantoAdManager::SearchAdParam(const std::string& key,
 
 void VantoAdManager::schedule(const std::shared_ptr<KVXShowAD>& rule, Action callBack) {
     const float delay = rule->isDealyTime ? static_cast<float>(rule->delayTime) : 0.0f;
-    decide(AdDecision::Kind::Scheduled, rule->key, delay, rule->showAdType, rule->param);
+    decide(AdDecision::Kind::Scheduled, rule->key, delay, rule->showAdType, rule->param,
+           rule->isDealyTime ? rule->delayTime : 0);
     start_routine(DelayTimeAd(delay, rule, std::move(callBack)));
 }
 
@@ -132,18 +135,26 @@ void VantoAdManager::RequestAd(KVXShowAD* adShow, int32_t param, Action callBack
     }
 
     const bool shown = cooled_down(rule);
+    bool waits_for_close = false;
     if (shown) {
         if (rule.isRemoveKey)
             std::erase_if(adRefreshPool, [&](const auto& e) { return e.first == rule.removeKey; });
-        dispatch(rule, param, std::move(callBack));
+        waits_for_close = dispatch(rule, param, std::move(callBack));
     }
 
-    // Only a native interstitial that the Java side will close ends a pause
-    // later; any other outcome ends it now, so the game never stays frozen.
-    const KVXBridge* bridge = KVXBridge::instance.get();
-    const bool waits_for_close =
-        shown && rule.showAdType == ShowAdType::showNativeInterstitialAd && bridge && bridge->ao;
+    // Only a native interstitial that the Java side took ends a pause later;
+    // any other outcome ends it now, so the game never stays frozen.
     if (rule.isPause && !waits_for_close) end_pause_early(param, pause_was_pending, slot_was_pending);
+    // A show the Java side did not take has failed: its action runs now, as
+    // for a failure the SDK reports.
+    if (shown && rule.showAdType == ShowAdType::showNativeInterstitialAd && !waits_for_close) {
+        ShowLog("error!!!!! 原生插屏调用失败");
+        if (auto it = nativeInterstitialCloseDict.find(param); it != nativeInterstitialCloseDict.end()) {
+            const Action action = std::move(it->second);
+            nativeInterstitialCloseDict.erase(it);
+            if (action) action();
+        }
+    }
 }
 
 bool VantoAdManager::cooled_down(KVXShowAD& rule) {
@@ -177,7 +188,7 @@ void VantoAdManager::end_pause_early(int32_t param, bool pause_was_pending, bool
     }
 }
 
-void VantoAdManager::dispatch(KVXShowAD& rule, int32_t param, Action callBack) {
+bool VantoAdManager::dispatch(KVXShowAD& rule, int32_t param, Action callBack) {
     decide(AdDecision::Kind::Requested, rule.key, 0, rule.showAdType, param);
     KVXBridge* b = KVXBridge::instance.get();
     switch (rule.showAdType) {
@@ -201,8 +212,7 @@ void VantoAdManager::dispatch(KVXShowAD& rule, int32_t param, Action callBack) {
             break;
         case ShowAdType::showNativeInterstitialAd:
             nativeInterstitialCloseDict[param] = std::move(callBack);
-            if (b) b->ShowNativeInterstitialAd(param);
-            break;
+            return b && b->ShowNativeInterstitialAd(param);
         case ShowAdType::showSplashAd:
             break;
         case ShowAdType::showNativePatch:
@@ -212,11 +222,32 @@ void VantoAdManager::dispatch(KVXShowAD& rule, int32_t param, Action callBack) {
             if (b) b->CloseNativePatch(param);
             break;
     }
+    return false;
 }
 
 void VantoAdManager::ShowRewardVideo(int32_t param, Action callBack) {
     if (KVXBridge* b = KVXBridge::instance.get()) b->ShowRewardVideo(param);
     rewardCompleteDict[param] = std::move(callBack);
+}
+
+// A pause that waits for a native interstitial's close ends by itself after
+// pauseTimeLimit seconds of real time, should the close never come.
+void VantoAdManager::pause_watch() {
+    if (nativeInterstitialClosePauseDict.empty()) {
+        paused_for_ = 0;
+        return;
+    }
+    paused_for_ += world().time.unscaled_delta_time();
+    if (pauseTimeLimit <= 0 || paused_for_ < pauseTimeLimit) return;
+    std::string slots;
+    for (const auto& [slot, restore] : nativeInterstitialClosePauseDict)
+        slots += (slots.empty() ? "" : ", ") + std::to_string(slot);
+    const TimeScaleRestore restore = nativeInterstitialClosePauseDict.begin()->second;
+    nativeInterstitialClosePauseDict.clear();
+    paused_for_ = 0;
+    ff::log::warning("kvx: no close of the native interstitial (slot " + slots + ") came within " +
+                     ad_decimal(pauseTimeLimit) + " s; the game runs again");
+    restore();
 }
 
 // ===== SDK events ============================================================

@@ -46,6 +46,12 @@ std::string help_line(const std::string& left, const std::string& help) {
     return line + help + "\n";
 }
 
+std::string format_seconds(double s) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, s).ptr;
+    return std::string(buf, end);
+}
+
 }  // namespace
 
 const std::string* Options::extra_value(const std::string& name) const {
@@ -102,6 +108,11 @@ Options parse_command_line(const std::vector<std::string>& args) {
                 fail(a + ": missing " + what);
                 return {};
             }
+            // "--prefs --log" forgot the path: the next option is not a value.
+            if (args[i + 1].starts_with("--")) {
+                fail(a + ": missing " + what + " (got the option '" + args[i + 1] + "')");
+                return {};
+            }
             return args[++i];
         };
         if (a == "--headless") o.headless = true;
@@ -156,6 +167,9 @@ Options parse_command_line(const std::vector<std::string>& args) {
     if (o.error.empty() && o.frames && o.seconds) fail("--frames and --seconds: give one of them");
     if (o.error.empty() && !o.screenshot.empty() && o.headless)
         fail("--screenshot: needs a window; drop --headless");
+    if (o.error.empty() && !o.screenshot.empty() && o.seconds && *o.seconds < o.screenshot_at)
+        fail("--screenshot: --at " + format_seconds(o.screenshot_at) +
+             " comes after the end of the run (--seconds " + format_seconds(*o.seconds) + ")");
     return o;
 }
 

@@ -26,6 +26,9 @@
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace ff {
 
@@ -74,7 +77,27 @@ int run_windowed(World& world, Window& window, const Options& o, const AppHooks&
         window.present();
         if (hooks.finished && hooks.finished(world)) break;
     }
+    if (shot_pending) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%g", o.screenshot_at);
+        return fail(std::string("--screenshot: the run ended before --at ") + at +
+                    " s of game time; no picture was taken");
+    }
     return 0;
+}
+
+// Why a file cannot be written at `path`, or empty when it can (nothing is
+// created): checked at the start, so that a long session does not find out at
+// its end.
+std::string unwritable(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "it is a folder";
+    if (fs::exists(path, ec)) return ::access(path.c_str(), W_OK) == 0 ? "" : "no permission to write it";
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) return "no folder " + folder.string();
+    return ::access(folder.c_str(), W_OK) == 0 ? "" : "no permission to write in " + folder.string();
 }
 
 }  // namespace
@@ -83,6 +106,12 @@ int run_game(const Options& o, const AppHooks& hooks) {
     if (o.log) log::to_stdout();
     // A run without --seed plays differently each time (music, ground colour...).
     random().set_seed(o.seed ? *o.seed : std::random_device{}() ^ static_cast<uint64_t>(std::time(nullptr)));
+
+    for (const auto& [option, path] : {std::pair{"--dump", &o.dump}, std::pair{"--screenshot", &o.screenshot},
+                                       std::pair{"--record", &o.record}})
+        if (!path->empty())
+            if (const std::string why = unwritable(*path); !why.empty())
+                return fail(std::string(option) + ": cannot write '" + *path + "' (" + why + ")");
 
     open_prefs(o.prefs.empty() ? default_prefs_path() : std::filesystem::path(o.prefs));
     register_engine_types();

@@ -30,14 +30,18 @@
 #include "engine/data/data_error.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace ff {
@@ -120,9 +124,31 @@ template <> struct FieldCodec<bool> {
     static json write(bool v, DumpContext&) { return v; }
 };
 
+namespace detail {
+// Whether the JSON number `j` fits in V without changing (a float beyond
+// float's range, or an integer beyond V's, would not).
+template <class V> bool fits(const json& j) {
+    if constexpr (std::is_floating_point_v<V>) {
+        const double d = j.get<double>();
+        return std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<V>::max());
+    } else if (j.is_number_unsigned()) {
+        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max());
+    } else {
+        const std::int64_t n = j.get<std::int64_t>();
+        return std::cmp_greater_equal(n, std::numeric_limits<V>::min()) &&
+               std::cmp_less_equal(n, std::numeric_limits<V>::max());
+    }
+}
+}  // namespace detail
+
 template <class V> struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
     static void read(const json& j, V& v, LoadContext&) {
         if (!j.is_number_integer()) detail::field_error("an integer", j);
+        // Beyond the field's bits a number would be read as another one (4294967298 as 2).
+        if (!detail::fits<V>(j))
+            detail::field_error(std::string("a ") + std::to_string(8 * sizeof(V)) + "-bit " +
+                                    (std::is_signed_v<V> ? "integer" : "unsigned integer"),
+                                j);
         v = j.get<V>();
     }
     static json write(V v, DumpContext&) { return v; }
@@ -130,7 +156,7 @@ template <class V> struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> &
 
 template <class V> struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     static void read(const json& j, V& v, LoadContext&) {
-        if (!j.is_number()) detail::field_error("a number", j);
+        if (!j.is_number() || !detail::fits<V>(j)) detail::field_error("a number", j);
         v = j.get<V>();
     }
     static json write(V v, DumpContext&) { return v; }
@@ -150,7 +176,8 @@ template <int N> struct VecCodec {
         if (!j.is_array() || j.size() != N)
             detail::field_error("an array of " + std::to_string(N) + " numbers", j);
         for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) detail::field_error("an array of " + std::to_string(N) + " numbers", j);
+            if (!j[i].is_number() || !detail::fits<float>(j[i]))
+                detail::field_error("an array of " + std::to_string(N) + " numbers", j);
             v[i] = j[i].get<float>();
         }
     }

@@ -114,7 +114,10 @@ Inspection inspect(sqlite3* db) {
     };
 
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    // The full check: the quick one does not see keys out of order, in which
+    // state a write can go where no read finds it again. A store holds a few
+    // dozen keys, so the check costs little.
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         return fail(rc);

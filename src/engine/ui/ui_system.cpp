@@ -354,7 +354,7 @@ const UiDrawList& UiSystem::draw_list() {
 // ===== Toast ================================================================
 
 void UiSystem::show_toast(std::string text, float seconds) {
-    log::info("toast: " + text);
+    log::info("toast: " + log::excerpt(text));
     toast_ = std::move(text);
     toast_start_ = world().time.unscaled_time();
     toast_until_ = toast_start_ + std::max(seconds, 0.0f);

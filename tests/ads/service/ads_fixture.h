@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,9 +30,12 @@ namespace adstest {
 class FakeJava : public ff::platform::JavaInterop {
 public:
     std::vector<std::string> calls;
+    // Methods whose calls fail, as a missing method, one that throws or a
+    // null current activity make them fail (the call is still recorded).
+    std::vector<std::string> failing;
     bool call_void(const std::string& method, const std::vector<ff::platform::JavaArg>& args) override {
         calls.push_back(ff::platform::describe_call(method, args));
-        return true;
+        return std::find(failing.begin(), failing.end(), method) == failing.end();
     }
     void pump(ff::World&) override {}
     // Calls made since the last take.

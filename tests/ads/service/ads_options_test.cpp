@@ -6,6 +6,8 @@
 #include "ads/service/ads_options.h"
 #include "ads/service/desktop_store_sdk.h"
 #include "engine/app/command_line.h"
+#include "engine/platform/java_message_pump.h"
+#include "engine/ui/toast.h"
 
 namespace ads {
 
@@ -44,6 +46,34 @@ TEST_F(AdsOptions, AStoreChannelPlaysTheDesktopStandIn) {
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->options().fail);
     EXPECT_EQ(manager(Channel::NONE).channel, Channel::VIVO);  // the command line wins over the scene's value
+}
+
+// A failed reward video on the desktop: the toast shows, and the log has it once.
+TEST_F(AdsOptions, TheFailureToastIsLoggedOnce) {
+    rule("VIVO", "video", {{"key", "video"}, {"showAdType", "showRewardVideo"}, {"param", 4}});
+    apply_ads_options(w(), parse({"--channel", "VIVO", "--ad-fail"}));
+    w().system<ff::platform::JavaMessagePump>();  // the SDK's answers reach the scene
+    VantoAdManager& m = manager(Channel::NONE);
+    log.clear();
+    m.ShowAD("video");
+    frames(3);
+    ASSERT_NE(ff::ui::current_toast(w()), nullptr);
+    EXPECT_EQ(*ff::ui::current_toast(w()), "广告加载失败");
+    EXPECT_EQ(log.count("广告加载失败"), 1) << testing::PrintToString(log.lines);
+}
+
+TEST_F(AdsOptions, AdFailWithoutAStoreChannelIsRefused) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--ad-fail"},
+          std::vector<std::string>{"--channel", "NONE", "--ad-fail"}}) {
+        const ff::Options o = parse(args);
+        ASSERT_EQ(o.error, "");
+        EXPECT_TRUE(
+            ads_options_problem(o).starts_with("--ad-fail: needs --channel OPPO, VIVO, XIAOMI or HUAWEI"))
+            << ads_options_problem(o);
+    }
+    EXPECT_EQ(ads_options_problem(parse({"--channel", "OPPO", "--ad-fail"})), "");
+    EXPECT_EQ(ads_options_problem(parse({"--channel", "NONE"})), "");
 }
 
 TEST_F(AdsOptions, ChannelNoneInstallsNoStandIn) {

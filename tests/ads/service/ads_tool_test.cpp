@@ -93,28 +93,30 @@ TEST_F(AdsTool, ShippedRulesFitTheGamesKeysInEveryStore) {
 TEST_F(AdsTool, CheckListsEveryKindOfProblem) {
     slot("OPPO", "1", {{"adType", "initNativeInterstitialAd"}, {"param", 2}});
     slot("OPPO", "2", {{"adType", "initRewardVideo"}, {"param", 2}});
-    rule("OPPO", "a",
-         {{"key", "nat1"}, {"param", 2}, {"CDTime", -5}, {"isRemoveKey", true}, {"removeKey", "pat"}});
+    rule("OPPO", "a", {{"key", "nat1"}, {"param", 2}, {"isRemoveKey", true}, {"removeKey", "pat"}});
     rule("OPPO", "b", {{"key", "nat1"}, {"param", 2}});
     rule("OPPO", "c", {{"key", "video"}, {"param", 9}});
     rule("OPPO", "d", {{"key", "x"}, {"isFirst", false}, {"isInterval", true}, {"param", 2}});
     rule("OPPO", "e", {{"key", "nat"}, {"showAdType", "showVideo"}});
-    rule("OPPO", "f", {{"key", "late"}, {"param", 2}, {"interval", -1}});
+    rule("OPPO", "f", {{"key", "late"}, {"param", 2}});
+    // Values the game refuses too: these rules are unusable entries.
+    rule("OPPO", "g", {{"key", "cool"}, {"param", 2}, {"CDTime", -5}});
+    rule("OPPO", "h", {{"key", "count"}, {"param", 2}, {"interval", -1}});
     const ToolRun r = tool({"check", "--store", "OPPO", "--data", dir()});
     EXPECT_EQ(r.code, 1);
     const char* problems[] = {
         "Ad/Init/OPPO/2.json: param 2: slot initialised again (first by Ad/Init/OPPO/1.json)",
-        "Ad/Req/OPPO/a.json: field CDTime: negative time -5",
         "Ad/Req/OPPO/a.json: removeKey \"pat\": no rule with isRefresh has this key",
         "Ad/Req/OPPO/b.json: key \"nat1\" repeats Ad/Req/OPPO/a.json: this rule is never used",
         "Ad/Req/OPPO/c.json: param 9: no slot of Ad/Init/OPPO has this slot number",
         "Ad/Req/OPPO/d.json: field interval: 0 with isFirst false",
         "Ad/Req/OPPO/e.json: field showAdType: expected one of",
         "Ad/Req/OPPO/f.json: key \"late\" is never found: the unusable Ad/Req/OPPO/e.json comes before it",
-        "Ad/Req/OPPO/f.json: field interval: negative count -1",
+        "Ad/Req/OPPO/g.json: field CDTime: negative time -5",
+        "Ad/Req/OPPO/h.json: field interval: negative count -1",
     };
     for (const char* p : problems) EXPECT_NE(r.out.find(p), std::string::npos) << p << "\n" << r.out;
-    EXPECT_NE(r.out.find("OPPO: 2 slot records, 6 rule records, 9 problems"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OPPO: 2 slot records, 8 rule records, 9 problems"), std::string::npos) << r.out;
 
     const ToolRun empty = tool({"check", "--store", "HW", "--data", dir()});
     EXPECT_EQ(empty.code, 1);
@@ -135,6 +137,11 @@ TEST_F(AdsTool, BadArgumentsExitWithTwoAndOneLine) {
         {"simulate", "--store", "OPPO", "--calls", "pat +x"},
         {"simulate", "--store", "OPPO", "--calls", "+-3"},
         {"simulate", "--store", "OPPO", "--calls", "  "},
+        // Waits beyond a day, or not finite: refused before any frame runs.
+        {"simulate", "--store", "OPPO", "--calls", "pat +1e308"},
+        {"simulate", "--store", "OPPO", "--calls", "pat +inf"},
+        {"simulate", "--store", "OPPO", "--calls", "pat +nan"},
+        {"simulate", "--store", "OPPO", "--calls", "pat +86401"},
     };
     for (const auto& args : cases) {
         const ToolRun r = tool(args);
@@ -143,6 +150,42 @@ TEST_F(AdsTool, BadArgumentsExitWithTwoAndOneLine) {
         EXPECT_TRUE(r.err.starts_with("flagfront ads: "));
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST_F(AdsTool, HelpPrintsTheUsage) {
+    for (const char* word : {"--help", "-h", "help"}) {
+        const ToolRun r = tool({word});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.out.starts_with("usage: flagfront ads check")) << r.out;
+        EXPECT_TRUE(r.err.empty());
+    }
+}
+
+// Counts and delays are whole numbers in the pipeline and are printed as such,
+// beyond the 24 bits a float holds exactly.
+TEST_F(AdsTool, SimulatePrintsTheExactCountsAndDelays) {
+    slot("VIVO", "1", {{"adType", "initNativeBanner"}, {"param", 1}});
+    rule("VIVO", "k",
+         {{"key", "k"},
+          {"showAdType", "showNativeBanner"},
+          {"param", 1},
+          {"isInterval", true},
+          {"interval", 16777219}});
+    rule("VIVO", "d",
+         {{"key", "d"},
+          {"showAdType", "showNativeBanner"},
+          {"param", 1},
+          {"isDealyTime", true},
+          {"delayTime", 16777217}});
+    const ToolRun r =
+        tool({"simulate", "--store", "VIVO", "--data", dir(), "--calls", "k k k d +1.00000001"});
+    EXPECT_NE(r.out.find("k: swallowed by the interval (16777218 more to swallow)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("k: swallowed by the interval (16777217 more to swallow)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("d: let through: showNativeBanner slot 1, request in 16777217 s"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("wait 1.00000001 s"), std::string::npos) << r.out;
 }
 
 TEST_F(AdsTool, SimulateShowsWhatThePipelineDecides) {

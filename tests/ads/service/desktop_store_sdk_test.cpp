@@ -207,7 +207,8 @@ TEST_F(DesktopStore, ToastQuitAndUnknownMethods) {
     EXPECT_TRUE(store->call_void("onQuitGame", {}));
     EXPECT_EQ(toasts, (Strings{"广告加载失败"}));
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(log.contains("toast: 广告加载失败"));
+    // The screen that shows the toast logs it; the stand-in adds no line of its own.
+    EXPECT_EQ(log.count("广告加载失败"), 0);
 
     // A name or argument list the store activity lacks fails like a missing Java method.
     EXPECT_FALSE(store->call_void("showSplashAd", {1}));

@@ -300,6 +300,49 @@ TEST_F(PauseTest, PausedRequestsWithoutAnInterstitialToWaitForRestoreAtOnce) {
     }
 }
 
+// A show the Java side does not take (no such method, it threw, no current
+// activity) has no close to wait for: the pause ends at once and the action runs.
+TEST_F(PauseTest, AFailedShowEndsThePauseAtOnce) {
+    VantoAdManager& m = interstitial_rule();
+    java->failing = {"showNativeInterstitialAd"};
+    w().time.time_scale = 0.5f;
+    int ran = 0;
+    m.ShowAD("k", [&] { ++ran; });
+    frames(1);
+    EXPECT_EQ(java->count("showNativeInterstitialAd(2)"), 1);
+    EXPECT_EQ(w().time.time_scale, 0.5f);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(m.nativeInterstitialCloseDict.empty());
+    EXPECT_TRUE(m.nativeInterstitialClosePauseDict.empty());
+    close_interstitial();  // a late event finds nothing to do
+    EXPECT_EQ(ran, 1);
+}
+
+// A close that never comes: the game runs again after the manager's time
+// limit of real time (the game's own time stands still meanwhile), with one line.
+TEST_F(PauseTest, APauseWithoutItsCloseEndsAfterTheTimeLimit) {
+    struct Case {
+        float limit;
+        float waited;
+        bool still_paused;
+    };
+    for (const Case c : {Case{60, 59, true}, Case{60, 61, false}, Case{5, 6, false}, Case{0, 200, true}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", waited " << c.waited);
+        world = std::make_unique<ff::World>();
+        log.clear();
+        VantoAdManager& m = interstitial_rule();
+        if (c.limit != 60) m.pauseTimeLimit = c.limit;
+        w().time.time_scale = 0.5f;
+        m.ShowAD("k");
+        frames(1);
+        ASSERT_EQ(w().time.time_scale, 0.0f);
+        seconds(c.waited);
+        EXPECT_EQ(w().time.time_scale, c.still_paused ? 0.0f : 0.5f);
+        EXPECT_EQ(log.count("kvx: no close of the native interstitial (slot 2) came within"),
+                  c.still_paused ? 0 : 1);
+    }
+}
+
 TEST_F(PauseTest, SecondPausedRequestKeepsTheFirstRememberedTimeScale) {
     VantoAdManager& m = interstitial_rule();
     rule("OPPO", "k2", {{"key", "k2"}, {"showAdType", "showNativePatch"}, {"param", 3}, {"isPause", true}});

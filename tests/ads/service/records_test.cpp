@@ -33,7 +33,7 @@ TEST_F(AdsTest, RecordsWithoutStoredValuesHaveTheirDefaults) {
 
 TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* problem;
     };
     const Case cases[] = {
@@ -48,11 +48,19 @@ TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
         {"{\"isFirst\": 1}", "Ad/Req/OPPO/b.json: field isFirst: expected true or false, got 1"},
         {"{\"key\": \"nat\",", "Ad/Req/OPPO/b.json: not valid JSON"},
         {"[1, 2]", "Ad/Req/OPPO/b.json: expected an object of fields"},
+        // Values the pipeline cannot work with: refused by the game as by the checker.
+        {"{\"isInterval\": true, \"interval\": -2147483648}",
+         "Ad/Req/OPPO/b.json: field interval: negative count -2147483648"},
+        {"{\"isCD\": true, \"CDTime\": -5}", "Ad/Req/OPPO/b.json: field CDTime: negative time -5"},
+        // Hostile files: a value nested 60,000 deep, a 100,000-byte field name.
+        {"{\"key\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+         "Ad/Req/OPPO/b.json: nested deeper than 256 levels (line 1)"},
+        {"{\"" + std::string(100000, 'k') + "\": 1}", "Ad/Req/OPPO/b.json: field kkkkkkkk"},
     };
     write_file(data.path() / "Ad/Req/OPPO/a.json", "{\"key\": \"a\"}");
     write_file(data.path() / "Ad/Req/OPPO/c.json", "{\"key\": \"c\", \"showAdType\": 6}");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 60));
         write_file(data.path() / "Ad/Req/OPPO/b.json", c.text);
         const auto rules = load_ad_records<KVXShowAD>("Ad/Req/OPPO");
         ASSERT_EQ(rules.records.size(), 3u);
@@ -60,7 +68,9 @@ TEST_F(AdsTest, UnusableFilesGiveAnEmptyEntryAndNameFileAndField) {
         EXPECT_FALSE(rules.records[1]);
         EXPECT_EQ(rules.records[2]->showAdType, ShowAdType::showNativeInterstitialAd);
         ASSERT_EQ(rules.problems.size(), 1u);
-        EXPECT_TRUE(rules.problems[0].line().starts_with(c.problem)) << rules.problems[0].line();
+        EXPECT_TRUE(rules.problems[0].line().starts_with(c.problem))
+            << rules.problems[0].line().substr(0, 300);
+        EXPECT_LT(rules.problems[0].line().size(), 400u);
     }
     write_file(data.path() / "Ad/Req/OPPO/b.json", "{\"CDTime\": -1.5, \"delay\": 2}");
     EXPECT_EQ(load_ad_records<KVXShowAD>("Ad/Req/OPPO").problems.size(), 2u);  // every bad field is named

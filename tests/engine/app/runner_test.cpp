@@ -54,6 +54,13 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--size", "540by960"}, "--size: expected WIDTHxHEIGHT in pixels (64..8192), got '540by960'"},
         {{"--frames", "3", "--seconds", "2"}, "--frames and --seconds: give one of them"},
         {{"--warp"}, "unknown argument '--warp' (see --help)"},
+        // An option where a value belongs: the value was forgotten.
+        {{"--prefs", "--log"}, "--prefs: missing a file path (got the option '--log')"},
+        {{"--dump", "--headless"}, "--dump: missing a file path (got the option '--headless')"},
+        {{"--frames", "--seconds", "3"}, "--frames: missing a frame count (got the option '--seconds')"},
+        // A picture the run would end before.
+        {{"--screenshot", "x.png", "--at", "5", "--seconds", "1"},
+         "--screenshot: --at 5 comes after the end of the run (--seconds 1)"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);
     const Options ok = parse_command_line(
@@ -115,6 +122,34 @@ TEST_F(TempAssets, AMissingBuildListOrSceneExitsWithTwo) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_game(headless({"--frames", "1"}), {}), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Gone.json: cannot be opened"), std::string::npos);
+}
+
+// Output files are checked before the run starts, windowed or not: a long
+// session does not find out at its end that its file cannot be written.
+TEST_F(TempAssets, UnwritableOutputPathsStopTheRunAtOnce) {
+    write("scenes/build.json", R"({"scenes": ["Small"]})");
+    write("scenes/Small.json", R"({"objects": [{"name": "Ground"}]})");
+    const std::string nowhere = (dir_ / "no-such-folder" / "out").string();
+    fs::create_directories(dir_ / "a-folder");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--headless", "--frames", "1", "--dump", nowhere},
+         "flagfront: --dump: cannot write '" + nowhere + "'"},
+        {{"--frames", "1", "--screenshot", nowhere},
+         "flagfront: --screenshot: cannot write '" + nowhere + "'"},
+        {{"--headless", "--frames", "1", "--record", nowhere},
+         "flagfront: --record: cannot write '" + nowhere + "'"},
+        {{"--frames", "1", "--dump", (dir_ / "a-folder").string()}, "(it is a folder)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[3]);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_game(parse_command_line(c.args), {}), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    }
 }
 
 TEST_F(TempAssets, ADumpOfARunLoadsAgain) {

@@ -160,6 +160,22 @@ const BadFile bad_files[] = {
     // A header that SQLite cannot open as a database of any version it knows.
     {"UnsupportedSchemaFormat", [](const std::filesystem::path& p) { store_with_header_byte(p, 47, 5); }},
     {"UnknownReadVersion", [](const std::filesystem::path& p) { store_with_header_byte(p, 19, 3); }},
+    // Found by fuzzing: a store whose keys are out of order (one key's bytes
+    // changed in place) passes a quick check, and a value written to it is lost.
+    {"KeysOutOfOrder",
+     [](const std::filesystem::path& p) {
+         {
+             PrefStore s(p);
+             s.set_int("flaglvl", 7);
+             s.set_int("level", 3);
+             s.set_int("volume", 1);
+         }
+         std::string bytes = read_bytes(p);
+         const std::size_t at = bytes.find("volume");
+         ASSERT_NE(at, std::string::npos);
+         bytes[at] = 'a';  // "aolume" now sorts before "flaglvl", where it does not stand
+         write_bytes(p, bytes);
+     }},
     {"TruncatedStore",
      [](const std::filesystem::path& p) {
          {

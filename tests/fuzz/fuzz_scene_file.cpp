@@ -1,0 +1,68 @@
+// Scene and template files (assets/scenes, assets/templates, Resources): any
+// bytes either load or are refused with one DataError; nothing crashes. A
+// document with one root is also made as a template, the form a template file
+// has. What loads is dumped, and the dump loads again.
+
+#include "ads/service/ads_types.h"
+#include "engine/app/runner.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/data/json_text.h"
+#include "engine/data/scene_file.h"
+#include "engine/prefs/pref_store.h"
+#include "game/game_types.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool set_up() {
+    ff::log::set_sink({});
+    ff::open_prefs_in_memory();
+    ff::register_engine_types();
+    ads::register_ads_types();
+    game::register_game_types();
+    ff::install_object_copier();
+    return true;
+}
+
+// Loads `doc` into a fresh world; false when it is refused.
+bool load(const nlohmann::json& doc, nlohmann::json* dumped) {
+    ff::World world;
+    try {
+        ff::World::Batch batch(world);
+        ff::load_objects(world, doc, "scene Fuzz");
+    } catch (const ff::DataError&) {
+        return false;
+    }
+    if (dumped) *dumped = ff::dump_scene(world);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = set_up();
+    (void)ready;
+    std::string why;
+    const auto doc = ff::parse_json(std::string_view(reinterpret_cast<const char*>(data), size), why);
+    if (!doc) return 0;
+    nlohmann::json dumped;
+    if (load(*doc, &dumped) && !load(dumped, nullptr)) {
+        std::fprintf(stderr, "the dump of a loaded scene does not load:\n%s\n", dumped.dump().c_str());
+        std::abort();
+    }
+    if (doc->is_object() && doc->contains("objects") && (*doc)["objects"].is_array() &&
+        (*doc)["objects"].size() == 1) {
+        try {
+            ff::World world;
+            ff::World::Batch batch(world);
+            ff::JsonTemplate("Fuzz", *doc, "Resources/Fuzz.json").create(world, nullptr);
+        } catch (const ff::DataError&) {}
+    }
+    return 0;
+}
