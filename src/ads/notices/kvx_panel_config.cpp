@@ -3,6 +3,7 @@
 #include "ads/service/ad_records.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/data_error.h"
+#include "engine/data/reflection.h"
 #include "engine/ui/draw_list.h"
 
 #include <filesystem>
