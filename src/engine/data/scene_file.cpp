@@ -106,7 +106,16 @@ public:
             for (const json& o : doc["objects"]) create_object(o, parent, true, 1);
             resolve();
         } catch (...) {
-            for (GameObject* r : roots_) world_.discard(*r);  // nothing of a bad file stays
+            // Nothing of a bad file stays. A copy made while behaviours run
+            // (a template copied from a click) may have woken parts: those go
+            // at the end of the frame. The file's own error is what is thrown.
+            for (GameObject* r : roots_) {
+                try {
+                    world_.discard(*r);
+                } catch (const std::exception&) {
+                    world_.destroy(*r);
+                }
+            }
             throw;
         }
         return roots_;

@@ -281,3 +281,36 @@ TEST(SceneFile, ObjectsCopiedFromTemplates) {
     set_asset_root(old_root);
     fs::remove_all(root);
 }
+
+namespace {
+
+// Copies `tpl` in its first frame step, keeping what the copy threw.
+struct Copier : Behaviour {
+    std::shared_ptr<JsonTemplate> tpl;
+    std::string error;
+    void update() override {
+        if (!tpl) return;
+        try {
+            world().instantiate(*tpl);
+        } catch (const DataError& e) {
+            error = e.what();
+        }
+        tpl.reset();
+    }
+};
+
+}  // namespace
+
+TEST(SceneFile, ABadTemplateCopiedWhileBehavioursRunThrowsItsOwnErrorAndLeavesNothing) {
+    World w;
+    Copier& copier = w.create("Copier").add_component<Copier>();
+    copier.tpl = std::make_shared<JsonTemplate>(
+        "Bad", json::parse(R"({"objects":[{"name":"Bad","children":[{"name":"Inner","components":[
+                        {"type":"Guard","health":"many"}]}]}]})"),
+        "templates/Bad.json");
+    w.run_frames(2);
+    EXPECT_NE(copier.error.find("templates/Bad.json"), std::string::npos) << copier.error;
+    EXPECT_NE(copier.error.find("field health"), std::string::npos) << copier.error;
+    EXPECT_EQ(w.find("Bad"), nullptr);
+    EXPECT_EQ(w.objects().size(), 1u);  // only the copier
+}
