@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <glm/glm.hpp>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,10 +97,13 @@ public:
     class Gpu;  // the OpenGL backend (render/gpu.cpp)
 
 private:
+    // Searched from the back: the objects that come and go every frame
+    // (projectiles, effects) are the newest, so they are found at once and
+    // only the few after them move up.
     template <class T> static void erase(std::vector<T*>& v, T* c) {
-        for (auto it = v.begin(); it != v.end(); ++it)
+        for (auto it = v.rbegin(); it != v.rend(); ++it)
             if (*it == c) {
-                v.erase(it);  // keeps the order: draw order is scene order
+                v.erase(std::next(it).base());  // keeps the order: draw order is scene order
                 return;
             }
     }

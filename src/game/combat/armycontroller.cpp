@@ -13,7 +13,8 @@
 namespace game {
 
 void armycontroller::start() {
-    if (auto* hp = get_component<healthctr>()) hp->health = kHitPoints;
+    hp_ = get_component<healthctr>();
+    if (hp_) hp_->health = kHitPoints;
     dotm = world().find_object_of_type<dotmanager>();
     agent = get_component<NavMeshAgent>();
     if (transform().child_count() > 0) body_ = transform().child(0).game_object().get_component<Animator>();
@@ -26,11 +27,10 @@ void armycontroller::update() {
         return;
     }
     if (!armyarea) walk_to_slot();
-    if (standby) transform().set_local_euler_angles({0, 0, 0});
+    if (standby) transform().set_local_rotation(kFacingForward);
     if (fight_running()) fight();
 
-    auto* hp = get_component<healthctr>();
-    if (hp && hp->health <= 0) die_leaving_effects(game_object());
+    if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 }
 
 void armycontroller::walk_to_slot() {
@@ -52,7 +52,7 @@ void armycontroller::fight() {
     armyarea = true;
     standby = false;
     NavMeshAgent* ag = agent.get();
-    choose_enemy_group(transform(), ag, {enmzon, a, enemplace}, kStopLow, kStopHigh);
+    choose_enemy_group(transform(), {enmzon, a, enemplace}, kStopLow, kStopHigh);
 
     Transform* place = enemplace.get();
     if (!place || place->game_object().is_being_destroyed()) {

@@ -26,6 +26,8 @@ class NavMeshAgent;
 
 namespace game {
 
+class healthctr;
+
 class dotmanager;
 
 class armycontroller : public Behaviour {
@@ -56,6 +58,7 @@ protected:
     void update() override;
 
 private:
+    Ref<healthctr> hp_;  // own hit points, found when it first runs
     Routine startshooting();
     void walk_to_slot();
     void fight();

@@ -13,7 +13,9 @@
 namespace game {
 
 void enemyarmy::start() {
-    if (auto* hp = get_component<healthctr>()) hp->health = kHitPoints;
+    hp_ = get_component<healthctr>();
+    physics_ = &world().system<PhysicsWorld>();
+    if (hp_) hp_->health = kHitPoints;
     if (Transform* group = transform().parent(); group && group->child_count() > 0) {
         dotm = group->child(0);
         dotnumber = group->child(0).child_count();
@@ -35,16 +37,16 @@ void enemyarmy::gopos() {
         armyarea = true;
         standby = true;
         play(body_.get(), "idle");
-        transform().set_local_euler_angles({0, kRestYaw, 0});
+        transform().set_local_rotation(kFacingMinus90);
     }
 }
 
 void enemyarmy::update() {
     if (!armyarea) gopos();
-    if (standby && !startshot) transform().set_local_euler_angles({0, kRestYaw, 0});
-    if (auto* hp = get_component<healthctr>(); hp && hp->health <= 0) die_leaving_effects(game_object());
+    if (standby && !startshot) transform().set_local_rotation(kFacingMinus90);
+    if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    world().system<PhysicsWorld>().overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
+    physics_->overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
     if (!near_.empty() && !alive(enem))
         enem = near_[ff::random().range(0, static_cast<int>(near_.size()))]->game_object();
     if (alive(enem) && !startshot) start_routine(startshooting());

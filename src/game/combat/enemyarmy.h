@@ -21,16 +21,18 @@
 namespace ff {
 class Animator;
 class Collider;
+class PhysicsWorld;
 class NavMeshAgent;
 }  // namespace ff
 
 namespace game {
 
+class healthctr;
+
 class enemyarmy : public Behaviour {
 public:
     static constexpr int kHitPoints = 13;
     static constexpr float kFireLow = 0.5f, kFireHigh = 0.61f;  // seconds between bullets
-    static constexpr float kRestYaw = -90;                      // degrees, local, at rest
 
     Ref<Transform> dotm;
     int dotnumber = 0;  // nothing reads it
@@ -52,12 +54,14 @@ protected:
     void update() override;
 
 private:
+    Ref<healthctr> hp_;  // own hit points, found when it first runs
     Routine startshooting();
 
     glm::vec3 v{0};
     Ref<NavMeshAgent> agent;
     Ref<Animator> body_;
     std::vector<Collider*> near_;
+    PhysicsWorld* physics_ = nullptr;
 };
 
 }  // namespace game

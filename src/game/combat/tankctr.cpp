@@ -10,7 +10,8 @@
 namespace game {
 
 void tankctr::start() {
-    if (auto* hp = get_component<healthctr>()) hp->health = kHitPoints;
+    hp_ = get_component<healthctr>();
+    if (hp_) hp_->health = kHitPoints;
     agent = get_component<NavMeshAgent>();
 }
 
@@ -30,16 +31,16 @@ void tankctr::update() {
             }
         }
     }
-    if (standby) transform().set_local_euler_angles({0, 0, 0});
+    if (standby) transform().set_local_rotation(kFacingForward);
     if (fight_running()) fight();
 
-    if (auto* hp = get_component<healthctr>(); hp && hp->health <= 0) die_leaving_effects(game_object());
+    if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 }
 
 void tankctr::fight() {
     standby = false;
     NavMeshAgent* ag = agent.get();
-    choose_enemy_group(transform(), ag, {enmzon, a, enemplace}, kStopLow, kStopHigh);
+    choose_enemy_group(transform(), {enmzon, a, enemplace}, kStopLow, kStopHigh);
     Transform* place = enemplace.get();
     if (place && !place->game_object().is_being_destroyed()) {
         if (ag) {

@@ -24,6 +24,8 @@ class NavMeshAgent;
 
 namespace game {
 
+class healthctr;
+
 class tankctr : public Behaviour {
 public:
     static constexpr int kHitPoints = 40;
@@ -50,6 +52,7 @@ protected:
     void update() override;
 
 private:
+    Ref<healthctr> hp_;  // own hit points, found when it first runs
     Routine startshooting();
     void fight();
 

@@ -11,14 +11,16 @@
 namespace game {
 
 void tankenem::start() {
-    if (auto* hp = get_component<healthctr>()) hp->health = kHitPoints;
+    hp_ = get_component<healthctr>();
+    physics_ = &world().system<PhysicsWorld>();
+    if (hp_) hp_->health = kHitPoints;
 }
 
 void tankenem::update() {
-    if (standby && !startshot) transform().set_local_euler_angles({0, kRestYaw, 0});
-    if (auto* hp = get_component<healthctr>(); hp && hp->health <= 0) die_leaving_effects(game_object());
+    if (standby && !startshot) transform().set_local_rotation(kFacingMinus90);
+    if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    world().system<PhysicsWorld>().overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
+    physics_->overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
     if (!near_.empty() && !alive(enem))
         enem = near_[ff::random().range(0, static_cast<int>(near_.size()))]->game_object();
     // A failure in the two steps below ends this frame's steps for the tank,

@@ -18,15 +18,17 @@
 
 namespace ff {
 class Collider;
-}
+class PhysicsWorld;
+}  // namespace ff
 
 namespace game {
+
+class healthctr;
 
 class tankenem : public Behaviour {
 public:
     static constexpr int kHitPoints = 30;
     static constexpr float kFireInterval = 2;  // seconds between shells, also after a target out of range
-    static constexpr float kRestYaw = -90;     // degrees, local
 
     bool standby = false;
     bool startshot = false;
@@ -41,10 +43,12 @@ protected:
     void update() override;
 
 private:
+    Ref<healthctr> hp_;  // own hit points, found when it first runs
     Routine startshooting();
 
     glm::vec3 v{0};  // nothing reads or writes it
     std::vector<Collider*> near_;
+    PhysicsWorld* physics_ = nullptr;
 };
 
 }  // namespace game

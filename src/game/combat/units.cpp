@@ -3,7 +3,6 @@
 #include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
-#include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/particle_burst.h"
 #include "game/combat/healthctr.h"
@@ -13,13 +12,15 @@
 
 namespace game {
 
-const std::vector<GameObject*>& EnemyGroups::roots() {
+const std::vector<EnemyGroups::Group>& EnemyGroups::groups() {
     const int64_t frame = world().time.frame_count();
     if (frame != frame_) {
         frame_ = frame;
-        roots_ = world().find_all_with_tag("enemzone");
+        groups_.clear();
+        for (GameObject* root : world().find_all_with_tag("enemzone"))
+            groups_.push_back({root, root->transform().position()});
     }
-    return roots_;
+    return groups_;
 }
 
 bool fight_running() { return UiManager::instance && UiManager::instance->fight; }
@@ -45,24 +46,20 @@ void die_leaving_effects(GameObject& unit) {
     unit.world().destroy(unit);
 }
 
-void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low,
-                        float stop_high) {
-    const std::vector<GameObject*>& roots = self.game_object().world().system<EnemyGroups>().roots();
-    choice.enmzon.assign(roots.begin(), roots.end());
-    if (roots.empty()) return;
+void choose_enemy_group(Transform& self, GroupChoice choice, float stop_low, float stop_high) {
+    const std::vector<EnemyGroups::Group>& groups = self.game_object().world().system<EnemyGroups>().groups();
+    choice.enmzon.resize(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) choice.enmzon[i] = groups[i].root;
+    if (groups.empty()) return;
     const glm::vec3 here = self.position();
-    choice.a = glm::distance(here, roots[0]->transform().position());
-    choice.enemplace = roots[0]->transform();
-    for (GameObject* group : roots) {
-        Transform& g = group->transform();
-        const float d = glm::distance(here, g.position());
-        if (d < choice.a && g.child_count() >= 2) {
+    choice.a = glm::distance(here, groups[0].position);
+    choice.enemplace = groups[0].root->transform();
+    for (const EnemyGroups::Group& group : groups) {
+        const float d = glm::distance(here, group.position);
+        if (d < choice.a && group.root->transform().child_count() >= 2) {
             choice.a = d;
-            choice.enemplace = g;
-            if (agent) {
-                agent->set_destination(g.position());
-                agent->stopping_distance = ff::random().range(stop_low, stop_high);
-            }
+            choice.enemplace = group.root->transform();
+            ff::random().range(stop_low, stop_high);  // this group's stopping distance; the caller's wins
         }
     }
 }
@@ -80,11 +77,8 @@ void home_on(Transform& projectile, const Transform& target, float dt) {
 
 std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer) {
     PhysicsWorld& physics = projectile.game_object().world().system<PhysicsWorld>();
-    const glm::vec3 now = projectile.position();
-    const float moved = glm::distance(from, now);
-    if (moved > 0)
-        if (auto hit = physics.raycast(from, now - from, moved, layer)) return hit;
-    return physics.raycast(now, projectile.forward(), ray, layer);
+    const glm::vec3 tip = projectile.position() + projectile.forward() * ray;
+    return physics.raycast(from, tip - from, glm::distance(from, tip), layer);
 }
 
 GameObject* show_random_child(GameObject& projectile) {

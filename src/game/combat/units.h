@@ -10,6 +10,9 @@
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,12 +40,21 @@ inline constexpr float kAimHeight = 1.0f;
 class EnemyGroups : public System {
 public:
     using System::System;
-    const std::vector<GameObject*>& roots();
+    struct Group {
+        GameObject* root;
+        glm::vec3 position;  // world position this frame
+    };
+    const std::vector<Group>& groups();
 
 private:
-    std::vector<GameObject*> roots_;
+    std::vector<Group> groups_;
     int64_t frame_ = -1;
 };
+
+// Local rotations of units at rest: world forward for the player's, −90°
+// about the vertical for the enemy's.
+inline const glm::quat kFacingForward{1, 0, 0, 0};
+inline const glm::quat kFacingMinus90 = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0));
 
 // The fight and flag flags of the level controller; both false without one.
 bool fight_running();
@@ -62,26 +74,27 @@ void die_leaving_effects(GameObject& unit);
 // The player's choice of an enemy group, for soldiers and tanks. The first
 // root in the list is the starting choice whatever its children; a later one
 // becomes the choice when it is strictly nearer and still has units (two or
-// more children), and then the agent is sent to it with a stopping distance
-// drawn from [stop_low, stop_high]. With no group in the scene the choice
-// stays as it was.
+// more children); a stopping distance is drawn from [stop_low, stop_high] for
+// it. With no group in the scene the choice stays as it was. The caller then
+// sends the agent to the choice (within a frame the last destination wins, so
+// the better groups met on the way need no destination of their own).
 struct GroupChoice {
     std::vector<Ref<GameObject>>& enmzon;
     float& a;
     Ref<Transform>& enemplace;
 };
-void choose_enemy_group(Transform& self, NavMeshAgent* agent, GroupChoice choice, float stop_low,
-                        float stop_high);
+void choose_enemy_group(Transform& self, GroupChoice choice, float stop_low, float stop_high);
 
 // One frame of a homing projectile: it looks at the target and moves towards
 // the target's (x, aim height, z) by at most speed × frame time.
 void home_on(Transform& projectile, const Transform& target, float dt);
 
-// The hit test of a projectile that has just moved from `from`: a ray of
-// `ray` metres ahead along its forward direction from where it is now. The
-// path of this frame's move is tested first, so a projectile that passed into
-// a collider during the move (it moves 0.42 m a frame at 60 frames a second,
-// more than its ray is long) hits it instead of sitting inside it unseen.
+// The hit test of a projectile that has just moved from `from`: its ray
+// reaches `ray` metres ahead of where it is now along its forward direction,
+// and it is cast from where the projectile was before the move, so a
+// projectile that passed into a collider during the move (it moves 0.42 m a
+// frame at 60 frames a second, more than its ray is long) hits it instead of
+// sitting inside it unseen.
 std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer);
 
 // Shows one child picked uniformly at random and returns it (none without
