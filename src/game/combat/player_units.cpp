@@ -18,8 +18,19 @@ void PlayerUnits::refresh() {
     const int64_t frame = world().time.frame_count();
     if (frame == frame_) return;
     frame_ = frame;
-    soldiers_ = world().find_objects_of_type<armycontroller>();
-    tanks_ = world().find_objects_of_type<tankctr>();
+    // The tents and depots make their units at the scene root, so the roots
+    // are all there is to look through (a scene holds thousands of objects:
+    // coins of every level, scenery, the fronts).
+    soldiers_.clear();
+    tanks_.clear();
+    for (GameObject* go : world().roots()) {
+        if (!go->active_in_hierarchy()) continue;
+        for (const auto& c : go->components()) {
+            if (!c->enabled()) continue;
+            if (auto* a = dynamic_cast<armycontroller*>(c.get())) soldiers_.push_back(a);
+            else if (auto* t = dynamic_cast<tankctr*>(c.get())) tanks_.push_back(t);
+        }
+    }
 }
 
 void PlayerUnits::fill(std::vector<Ref<armycontroller>>& soldiers, std::vector<Ref<tankctr>>& tanks) {

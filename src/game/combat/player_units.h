@@ -1,7 +1,9 @@
 #pragma once
 // The player's units and formation as the spawners see them: every active
 // soldier and tank of the player, gathered at most once per frame however
-// many tents ask, and the scene's one formation slot manager.
+// many tents ask, and the scene's one formation slot manager. The units are
+// looked for among the scene's root objects, where the tents and depots
+// make them.
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
