@@ -46,9 +46,7 @@ void enemyarmy::update() {
     if (standby && !startshot) transform().set_local_rotation(kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    physics_->overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
-    if (!near_.empty() && !alive(enem))
-        enem = near_[ff::random().range(0, static_cast<int>(near_.size()))]->game_object();
+    pick_target_near(*physics_, transform().position(), lr, near_, enem);
     if (alive(enem) && !startshot) start_routine(startshooting());
 
     if (startshot) {

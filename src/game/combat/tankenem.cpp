@@ -20,9 +20,7 @@ void tankenem::update() {
     if (standby && !startshot) transform().set_local_rotation(kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    physics_->overlap_sphere(transform().position(), kEnemyDetectionRadius, lr, near_);
-    if (!near_.empty() && !alive(enem))
-        enem = near_[ff::random().range(0, static_cast<int>(near_.size()))]->game_object();
+    pick_target_near(*physics_, transform().position(), lr, near_, enem);
     // A failure in the two steps below ends this frame's steps for the tank,
     // exactly as it would without a guard; the engine logs it once.
     if (alive(enem) && !startshot) start_routine(startshooting());

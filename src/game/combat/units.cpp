@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/particle_burst.h"
 #include "game/combat/healthctr.h"
@@ -99,6 +100,13 @@ void leave_impact(GameObject& shell) {
         effect.set_active(true);
     }
     effect.transform().set_parent(nullptr, true);
+}
+
+void pick_target_near(PhysicsWorld& physics, glm::vec3 at, LayerMask lr, std::vector<Collider*>& found,
+                      Ref<GameObject>& enem) {
+    if (alive(enem)) return;
+    physics.overlap_sphere(at, kEnemyDetectionRadius, lr, found);
+    if (!found.empty()) enem = found[ff::random().range(0, static_cast<int>(found.size()))]->game_object();
 }
 
 void damage(GameObject& object, int points) {

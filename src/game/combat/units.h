@@ -21,6 +21,8 @@
 namespace ff {
 class Animator;
 class NavMeshAgent;
+class Collider;
+class PhysicsWorld;
 }  // namespace ff
 
 namespace game {
@@ -104,6 +106,13 @@ GameObject* show_random_child(GameObject& projectile);
 // Shows child 1 of a shell and leaves it behind where it is (the impact
 // effect). An effect that was already showing bursts again.
 void leave_impact(GameObject& shell);
+
+// The enemy's search for a target: when `enem` is empty (or gone), every
+// collider of the `lr` layers within 8.5 m of `at`; one of them, picked at
+// random, becomes the target. While the target lives the search would find
+// nothing to use, so it is not made.
+void pick_target_near(PhysicsWorld& physics, glm::vec3 at, LayerMask lr, std::vector<Collider*>& found,
+                      Ref<GameObject>& enem);
 
 // Subtracts damage from the hit points of an object, when it has any.
 void damage(GameObject& object, int points);
