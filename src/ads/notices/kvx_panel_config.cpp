@@ -51,25 +51,11 @@ std::shared_ptr<KVXPanelConfig> load_config(const std::string& path) {
     const fs::path rel(path);
     if (!inside_assets(rel))
         throw ff::DataError("panel config '" + path + "': expected a path inside the assets folder");
-    const std::string folder = rel.parent_path().filename().string();
-    std::shared_ptr<KVXPanelConfig> config;
-    if (folder == "PrivacyPolicy") config = std::make_shared<KVXPrivacyPolicyConfig>();
-    else if (folder == "AgeAppropriate") config = std::make_shared<KVXAgeAppropriateConfig>();
-    else config = std::make_shared<KVXPanelConfig>();
-
     fs::path file = ff::asset_root() / rel;
     if (rel.extension() != ".json") file += ".json";
     std::string text;
     if (!read_text(file, text)) throw ff::DataError("panel config '" + path + "': no file " + file.string());
-    std::string why;
-    const std::optional<nlohmann::json> doc = ff::parse_json(text, why);  // nesting limited
-    if (!doc) throw ff::DataError("panel config '" + path + "': " + why);
-    const auto errors =
-        ad_records_detail::read_members(*doc, ff::field_table<KVXPanelConfig>(), config.get());
-    if (!errors.empty()) throw ff::DataError("panel config '" + path + "': " + errors.front());
-    config->content = fill_publisher_details(config->content, publisher_settings());
-    config->path = path;
-    return config;
+    return read_panel_config(text, path);
 }
 
 // What a text says where the publisher left a detail out.
@@ -83,6 +69,23 @@ const std::map<std::string, std::string>& fallbacks() {
 }
 
 }  // namespace
+
+std::shared_ptr<KVXPanelConfig> read_panel_config(const std::string& text, const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().filename().string();
+    std::shared_ptr<KVXPanelConfig> config;
+    if (folder == "PrivacyPolicy") config = std::make_shared<KVXPrivacyPolicyConfig>();
+    else if (folder == "AgeAppropriate") config = std::make_shared<KVXAgeAppropriateConfig>();
+    else config = std::make_shared<KVXPanelConfig>();
+    std::string why;
+    const std::optional<nlohmann::json> doc = ff::parse_json(text, why);  // nesting limited
+    if (!doc) throw ff::DataError("panel config '" + path + "': " + why);
+    const auto errors =
+        ad_records_detail::read_members(*doc, ff::field_table<KVXPanelConfig>(), config.get());
+    if (!errors.empty()) throw ff::DataError("panel config '" + path + "': " + errors.front());
+    config->content = fill_publisher_details(config->content, publisher_settings());
+    config->path = path;
+    return config;
+}
 
 void register_panel_configs() { ff::assets::register_loader<KVXPanelConfig>("panel config", load_config); }
 

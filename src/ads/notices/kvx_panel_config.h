@@ -51,6 +51,9 @@ public:
 class KVXPrivacyPolicyConfig : public KVXPanelConfig {};
 class KVXAgeAppropriateConfig : public KVXPanelConfig {};
 
+// A config from its JSON text; `path` names it (and its folder its kind).
+// Throws DataError naming the path and the first bad field.
+std::shared_ptr<KVXPanelConfig> read_panel_config(const std::string& text, const std::string& path);
 // Registers the asset loader of the configs (with the ad module's types).
 void register_panel_configs();
 
