@@ -30,6 +30,7 @@ void Autoplay::begin_attempt(World& world) {
     started_ = world.time.time();
     next_look_ = started_;
     memory_ = BotMemory{};
+    field_ = FieldMemo{};
     memory_.soldiers_since = started_;
     plan_ = BotPlan{};
     dodge_until_ = 0;
@@ -87,7 +88,7 @@ void Autoplay::frame(World& world) {
     const double now = world.time.time();
     if (now >= next_look_) {
         next_look_ = now + kLookInterval;
-        plan_ = plan(look(world), memory_);
+        plan_ = plan(look(world, field_), memory_);
         if (plan_.press_fight && scene_ && scene_->buttonfight)
             input.click_named(scene_->buttonfight->name());
     }

@@ -60,6 +60,7 @@ private:
     int flags_ = 0;                // stored flag count at the attempt's start
     double started_ = 0;           // game time of the attempt's start
     double next_look_ = 0;
+    FieldMemo field_;
     BotMemory memory_;
     BotPlan plan_;
     // Walked into something (a unit, a wall): step aside for a moment.

@@ -72,7 +72,18 @@ BotPlan choose(const FieldView& v, BotMemory& m) {
     if (!m.healing && v.heal_zone && v.health < bot_rules::kHurt) m.healing = true;
     if (m.healing && v.heal_zone) return {Goal::Heal, *v.heal_zone};
 
-    if (v.flag && v.flag_clear) return {Goal::Flag, *v.flag};
+    // A flag that stands alone is taken once the rest of its front has
+    // fallen too: whoever stands near it would fire on the commander on the
+    // way and on the base once it has moved up. Not for ever, though.
+    if (v.flag && v.flag_clear) {
+        if (m.flag_clear_since < 0) m.flag_clear_since = v.now;
+        const bool guarded = std::any_of(v.enemies.begin(), v.enemies.end(), [&](glm::vec3 e) {
+            return flat_distance(e, *v.flag) < bot_rules::kFrontReach;
+        });
+        if (!guarded || v.now - m.flag_clear_since >= bot_rules::kFrontWait) return {Goal::Flag, *v.flag};
+    } else {
+        m.flag_clear_since = -1;
+    }
 
     int asked = 0;  // grey coins the build sites still ask for
     for (const FieldView::Site& s : v.sites) asked += s.price;

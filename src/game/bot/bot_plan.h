@@ -6,7 +6,8 @@
 //   - while a flag's routine or the pause after a flag runs: stand still;
 //   - hurt (below 150 of 300): walk into the heal zone and stay until nearly
 //     full (295);
-//   - the flag of the front stands alone: walk into it;
+//   - the flag of the front stands alone and no enemy unit is left near it
+//     (or a minute has passed since it stood alone): walk into it;
 //   - carrying grey coins and enough for a build site (or nothing left to
 //     pick up): pay the cheapest site, the nearest of equals; the same with
 //     gold coins and the soldier-level site;
@@ -44,9 +45,10 @@ struct BotPlan {
 
 struct BotMemory {
     bool healing = false;
-    double last_press = -1e9;   // game time of the last fight button press
-    int soldiers = 0;           // the player's soldiers at the last look
-    double soldiers_since = 0;  // since when that count stands
+    double flag_clear_since = -1;  // the flag has stood alone since (-1: it does not)
+    double last_press = -1e9;      // game time of the last fight button press
+    int soldiers = 0;              // the player's soldiers at the last look
+    double soldiers_since = 0;     // since when that count stands
     // Standing in a zone without effect.
     BotPlan::Goal zone_goal = BotPlan::Goal::Stand;
     glm::vec3 zone_at{0};
@@ -66,6 +68,8 @@ constexpr double kZoneStall = 1.0;       // seconds inside a zone without effect
 constexpr float kStepOut = 4.0f;         // metres walked out of a zone
 constexpr double kFormationStall = 6.0;  // seconds with no new soldier: the formation is as full as it gets
 constexpr double kPressInterval = 1.0;   // seconds between two presses of the fight button
+constexpr float kFrontReach = 25.0f;     // enemy units this near a flag still hold its front
+constexpr double kFrontWait = 60.0;      // seconds a lone flag is left for its front to fall
 }  // namespace bot_rules
 
 // Decides this look's goal; updates the memory.

@@ -1,6 +1,7 @@
 #include "game/bot/field_view.h"
 
 #include "engine/core/world.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/ui/button.h"
 #include "game/bot/bot_plan.h"
 #include "game/combat/armycontroller.h"
@@ -31,7 +32,19 @@ bool shown_and_pressable(const GameObject* go) {
 
 }  // namespace
 
-FieldView look(World& world) {
+FieldView look(World& world, FieldMemo& memo) {
+    if (!memo.ready) {
+        memo.ready = true;
+        memo.flags.clear();
+        for (GameObject* go : world.objects())
+            if (flagctr* f = go->get_component<flagctr>()) memo.flags.emplace_back(f);
+        memo.commander = world.find_object_of_type<PlayerController>();
+        memo.formation = world.find_object_of_type<dotmanager>();
+        const PhysicsSettings& layers = physics_settings();
+        memo.army_layer = layers.layer("Army");
+        memo.tank_layer = layers.layer("Tank");
+        if (memo.tank_layer < 0) memo.army_layer = -1;  // no names: every object is looked at
+    }
     FieldView v;
     v.now = world.time.time();
     if (UiManager* ui = UiManager::instance.get()) {
@@ -39,7 +52,7 @@ FieldView look(World& world) {
         v.flagdown = ui->flagdown;
         v.fight_button = shown_and_pressable(ui->buttonfight.get());
     }
-    const PlayerController* pc = world.find_object_of_type<PlayerController>();
+    const PlayerController* pc = memo.commander.get();
     const Transform* commander = pc ? &pc->transform() : nullptr;
     if (pc) {
         v.commander = true;
@@ -54,11 +67,18 @@ FieldView look(World& world) {
         }
     }
 
-    // One pass over the scene: everything the bot looks at is found by its
-    // tag or its behaviour.
-    std::vector<const flagctr*> flags;
+    if (const dotmanager* formation = memo.formation.get()) v.open_slots = formation->dotlvl;
+
+    // One pass over the scene: what is found by its tag, and the player's
+    // units by their behaviour (looked for only on the armies' layers).
     for (GameObject* go : world.objects()) {
         if (!go->active_in_hierarchy()) continue;
+        const int layer = go->layer();
+        if (memo.army_layer < 0 || layer == memo.army_layer || layer == memo.tank_layer) {
+            if (const armycontroller* a = go->get_component<armycontroller>(); a && a->enabled())
+                ++v.soldiers;
+            else if (const tankctr* t = go->get_component<tankctr>(); t && t->enabled()) ++v.tanks;
+        }
         const std::string& tag = go->tag();
         const Transform& t = go->transform();
         if (tag == "griscoin" || tag == "goldcoin") {
@@ -80,18 +100,12 @@ FieldView look(World& world) {
                 if (t.child(i).game_object().active_in_hierarchy())
                     v.enemies.push_back(t.child(i).position());
         }
-        for (const auto& c : go->components()) {
-            if (!c->enabled()) continue;
-            const Component* p = c.get();
-            if (dynamic_cast<const armycontroller*>(p)) ++v.soldiers;
-            else if (dynamic_cast<const tankctr*>(p)) ++v.tanks;
-            else if (const auto* f = dynamic_cast<const flagctr*>(p)) flags.push_back(f);
-            else if (const auto* d = dynamic_cast<const dotmanager*>(p)) v.open_slots = d->dotlvl;
-        }
     }
 
     float best = std::numeric_limits<float>::max();
-    for (const flagctr* f : flags) {
+    for (const Ref<flagctr>& ref : memo.flags) {
+        const flagctr* f = ref.get();
+        if (!f || !f->is_active_and_enabled()) continue;
         if (f->taken()) {
             v.flag_claimed = true;
             continue;

@@ -4,6 +4,9 @@
 // controller's flags); it changes nothing. The bot's choices (bot_plan.h)
 // are made from this alone, so they can be tried on views written by hand.
 
+#include "engine/core/object.h"
+#include "game/game.h"
+
 #include <glm/glm.hpp>
 #include <optional>
 #include <vector>
@@ -13,6 +16,10 @@ class World;
 }
 
 namespace game {
+
+class dotmanager;
+class flagctr;
+class PlayerController;
 
 struct FieldView {
     struct Site {
@@ -49,7 +56,18 @@ struct FieldView {
     int open_slots = 0;           // formation slots soldiers may fill in a pause
 };
 
+// What look() finds once per scene load and keeps: the flags of every front
+// (also those still hidden), the commander, the formation and the layers of
+// the player's units. Empty it when a scene loads.
+struct FieldMemo {
+    bool ready = false;
+    std::vector<Ref<flagctr>> flags;
+    Ref<PlayerController> commander;
+    Ref<dotmanager> formation;
+    int army_layer = -1, tank_layer = -1;  // where the player's soldiers and tanks stand
+};
+
 // Reads the world as it is now.
-FieldView look(ff::World& world);
+FieldView look(ff::World& world, FieldMemo& memo);
 
 }  // namespace game

@@ -233,3 +233,28 @@ TEST(BotPlan, WaitsInTheFightZoneOnlyWhileItsButtonShows) {
     v.now += 0.2;
     EXPECT_EQ(plan(v, entered).goal, Goal::StepOut);
 }
+
+// A flag alone under its parent is taken once no enemy unit stands near it
+// any more (the rest of its front would fire on the commander and on the
+// base that moves up), or after a minute of waiting for that.
+TEST(BotPlan, TakesALoneFlagOnceItsFrontHasFallen) {
+    FieldView v = pause_view();
+    v.coins.clear();
+    v.sites.clear();
+    v.level_site.reset();
+    v.fight = true;
+    v.flag_clear = true;
+    v.enemies = {{6, 0, 12}};  // 18 m from the flag
+    BotMemory m;
+    EXPECT_EQ(plan(v, m).goal, Goal::FightZone);
+    v.now += 59;
+    EXPECT_EQ(plan(v, m).goal, Goal::FightZone);
+    v.now += 1;
+    EXPECT_EQ(plan(v, m).goal, Goal::Flag) << "waited a minute";
+
+    BotMemory fresh;
+    v.enemies = {{0, 0, 25}};  // 30 m beyond the flag
+    EXPECT_EQ(plan(v, fresh).goal, Goal::Flag);
+    v.enemies.clear();
+    EXPECT_EQ(plan(v, fresh).goal, Goal::Flag);
+}
