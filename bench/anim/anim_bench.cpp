@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 #include <benchmark/benchmark.h>
 

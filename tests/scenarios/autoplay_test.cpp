@@ -4,6 +4,7 @@
 
 #include "scenario.h"
 
+#include "engine/data/reflection.h"
 #include "engine/prefs/pref_store.h"
 
 #include <cstdlib>

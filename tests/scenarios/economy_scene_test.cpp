@@ -6,6 +6,7 @@
 #include "scenario.h"
 
 #include "engine/core/log.h"
+#include "engine/data/reflection.h"
 #include "engine/ui/text.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/healthctr.h"

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/data/reflection.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/text.h"
 #include "game/combat/healthctr.h"

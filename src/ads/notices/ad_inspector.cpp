@@ -2,6 +2,7 @@
 
 #include "ads/service/kvx_bridge.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 #include <algorithm>
 #include <cstdio>

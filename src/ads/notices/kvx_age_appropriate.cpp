@@ -1,5 +1,6 @@
 #include "ads/notices/kvx_age_appropriate.h"
 
+#include "engine/data/reflection.h"
 #include "engine/ui/text.h"
 
 namespace ads {
@@ -8,5 +9,7 @@ void KVXAgeAppropriate::awake() {
     Adapt();
     set_margins(content.get());
 }
+
+void KVXAgeAppropriate::fields(ff::FieldList<KVXAgeAppropriate>& f) { base_fields(f); }
 
 }  // namespace ads

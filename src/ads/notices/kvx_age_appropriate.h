@@ -11,7 +11,7 @@ namespace ads {
 class KVXAgeAppropriate : public KVXPanel {
 public:
     void awake() override;
-    static void fields(ff::FieldList<KVXAgeAppropriate>& f) { base_fields(f); }
+    static void fields(ff::FieldList<KVXAgeAppropriate>& f);  // defined in the .cpp
 };
 
 }  // namespace ads

@@ -3,6 +3,7 @@
 #include "ads/service/vanto_ad_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"

@@ -22,7 +22,7 @@
 
 #include "ads/service/channel.h"
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <array>
 #include <string>

@@ -3,6 +3,7 @@
 #include "ads/service/vanto_ad_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

@@ -21,7 +21,7 @@
 #include "ads/notices/kvx_panel_config.h"
 #include "ads/service/channel.h"
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 

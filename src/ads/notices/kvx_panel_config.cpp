@@ -5,6 +5,7 @@
 #include "engine/data/asset_root.h"
 #include "engine/data/data_error.h"
 #include "engine/data/json_text.h"
+#include "engine/data/reflection.h"
 #include "engine/ui/draw_list.h"
 
 #include <filesystem>

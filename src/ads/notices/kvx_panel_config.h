@@ -20,7 +20,7 @@
 // fails the load with one message naming the file and the field.
 
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/ui/draw_list.h"
 
 #include <array>

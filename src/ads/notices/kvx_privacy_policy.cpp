@@ -1,6 +1,7 @@
 #include "ads/notices/kvx_privacy_policy.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

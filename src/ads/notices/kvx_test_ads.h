@@ -18,7 +18,7 @@
 // stand-in presents native adverts through it.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/ui/draw_list.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 

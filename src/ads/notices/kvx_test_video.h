@@ -7,7 +7,7 @@
 // still watches to the end.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <glm/glm.hpp>
 

@@ -5,6 +5,7 @@
 // defaults below. The loaded records are shared and never changed.
 
 #include "ads/service/channel.h"
+#include "engine/data/fields.h"
 
 #include <array>
 #include <cstdint>
@@ -46,37 +47,27 @@ struct AdData {
     std::string adId;      // the store's id for the slot
     std::string testAdId;  // used instead of adId: Huawei with isTest only
 
-    // The field table of AdData and of each store subtype.
-    template <class T> static void declare(ff::FieldList<T>& f) {
-        f.field("channel", &AdData::channel)
-            .field("adType", &AdData::adType)
-            .field("openId", &AdData::openId)
-            .field("param", &AdData::param)
-            .field("limit", &AdData::limit)
-            .field("style", &AdData::style)
-            .field("adId", &AdData::adId)
-            .field("testAdId", &AdData::testAdId);
-    }
-    static void fields(ff::FieldList<AdData>& f) { declare(f); }
+    // The field table of AdData and of each store subtype (ad_data.cpp).
+    static void fields(ff::FieldList<AdData>& f);
 };
 
 // The four stores' records: the same fields; loading writes `store` into
 // `channel`, whatever the file says.
 struct OPPOData : AdData {
     static constexpr Channel store = Channel::OPPO;
-    static void fields(ff::FieldList<OPPOData>& f) { declare(f); }
+    static void fields(ff::FieldList<OPPOData>& f);
 };
 struct VIVOData : AdData {
     static constexpr Channel store = Channel::VIVO;
-    static void fields(ff::FieldList<VIVOData>& f) { declare(f); }
+    static void fields(ff::FieldList<VIVOData>& f);
 };
 struct XMData : AdData {
     static constexpr Channel store = Channel::XIAOMI;
-    static void fields(ff::FieldList<XMData>& f) { declare(f); }
+    static void fields(ff::FieldList<XMData>& f);
 };
 struct HWData : AdData {
     static constexpr Channel store = Channel::HUAWEI;
-    static void fields(ff::FieldList<HWData>& f) { declare(f); }
+    static void fields(ff::FieldList<HWData>& f);
 };
 
 }  // namespace ads

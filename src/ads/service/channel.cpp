@@ -1,5 +1,7 @@
 #include "ads/service/channel.h"
 
+#include "engine/data/reflection.h"
+
 #include <string>
 
 namespace ads {

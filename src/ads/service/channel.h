@@ -2,7 +2,7 @@
 // Channel: which phone store a build serves. The ad manager's `channel`
 // selects it; notice panels and ad buttons compare their own with it.
 
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <array>
 #include <cstdint>

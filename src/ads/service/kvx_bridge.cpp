@@ -3,6 +3,7 @@
 #include "ads/service/call_back_info.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 // Main thread only.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/platform/java_interop.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "ads/service/kvx_show_ad.h"
 
+#include "engine/data/reflection.h"
+
 namespace ads {
 
 const char* show_ad_type_name(ShowAdType t) {

@@ -6,7 +6,7 @@
 // scaled game time. The loaded records are shared: the request pipeline works
 // on a private copy per placement key.
 
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Banner choice per scene: a plain record listed on the ad manager
 // (`sceneBanners`), applied each time a scene of that name has loaded.
 
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <cstdint>
 #include <string>
@@ -14,11 +14,7 @@ struct SceneBanner {
     int32_t bannerId = 0;   // index into the manager's bannerParam
     int32_t interval = 0;   // seconds between two banner re-requests in that scene
 
-    static void fields(ff::FieldList<SceneBanner>& f) {
-        f.field("sceneName", &SceneBanner::sceneName)
-            .field("bannerId", &SceneBanner::bannerId)
-            .field("interval", &SceneBanner::interval);
-    }
+    static void fields(ff::FieldList<SceneBanner>& f);  // defined in the .cpp
 };
 
 }  // namespace ads

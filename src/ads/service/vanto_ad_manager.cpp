@@ -5,6 +5,7 @@
 #include "ads/service/kvx_bridge.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/data/resources.h"
 #include "engine/input/input.h"
 #include "engine/platform/java_interop.h"

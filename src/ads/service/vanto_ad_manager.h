@@ -27,7 +27,7 @@
 #include "ads/service/kvx_show_ad.h"
 #include "ads/service/scene_banner.h"
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <cstdint>
 #include <functional>

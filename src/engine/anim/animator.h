@@ -21,7 +21,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #include "engine/app/demo_behaviours.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/text.h"
@@ -33,6 +35,12 @@ void register_demo_types() {
     register_component<DemoCounter>("DemoCounter");
     register_component<DemoMover>("DemoMover");
     register_component<DemoSpinner>("DemoSpinner");
+}
+
+void DemoMover::fields(FieldList<DemoMover>& f) { f.field("speed", &DemoMover::speed); }
+
+void DemoSpinner::fields(FieldList<DemoSpinner>& f) {
+    f.field("degrees_per_second", &DemoSpinner::degrees_per_second);
 }
 
 }  // namespace ff

@@ -3,7 +3,7 @@
 // (and beside) the game: a box that walks under the joystick and one that spins.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/ui/text.h"
 
 namespace ff {
@@ -14,7 +14,7 @@ class DemoMover : public Behaviour {
 public:
     float speed = 4;
     void update() override;
-    static void fields(FieldList<DemoMover>& f) { f.field("speed", &DemoMover::speed); }
+    static void fields(FieldList<DemoMover>& f);  // defined in the .cpp
 };
 
 // Turns its object about the world up axis at `degrees_per_second`.
@@ -22,9 +22,7 @@ class DemoSpinner : public Behaviour {
 public:
     float degrees_per_second = 90;
     void update() override;
-    static void fields(FieldList<DemoSpinner>& f) {
-        f.field("degrees_per_second", &DemoSpinner::degrees_per_second);
-    }
+    static void fields(FieldList<DemoSpinner>& f);  // defined in the .cpp
 };
 
 // Counts the presses of a button (its onClick calls `press`) on a label.

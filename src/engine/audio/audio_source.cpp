@@ -3,6 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 #include <algorithm>
 

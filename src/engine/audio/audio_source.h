@@ -24,7 +24,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <memory>
 

@@ -6,9 +6,11 @@ namespace detail {
 std::vector<Slot> slot_table(1);
 
 namespace {
+// Never destroyed: objects freed by static destructors at exit (a world held
+// in a function-local static) still return their slots here.
 std::vector<uint32_t>& free_slots() {
-    static std::vector<uint32_t> list;
-    return list;
+    static auto* list = new std::vector<uint32_t>();
+    return *list;
 }
 }  // namespace
 }  // namespace detail

@@ -28,6 +28,7 @@
 #include "engine/core/object.h"
 #include "engine/core/template.h"
 #include "engine/data/data_error.h"
+#include "engine/data/fields.h"
 
 #include <array>
 #include <cmath>
@@ -97,7 +98,8 @@ void clear_cache();
 // ===== Field codecs ========================================================
 // FieldCodec<V>::read(json, V&, LoadContext&) and ::write(const V&, DumpContext&).
 
-template <class V, class = void> struct FieldCodec;  // no codec: a compile error names the type
+// (FieldCodec is declared in engine/data/fields.h; a type without a codec is a
+// compile error naming the type.)
 
 template <class T> class FieldList;
 

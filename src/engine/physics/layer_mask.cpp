@@ -1,5 +1,6 @@
 #include "engine/physics/layer_mask.h"
 
+#include "engine/data/reflection.h"
 #include "engine/physics/physics_settings.h"
 
 namespace ff {

@@ -10,7 +10,7 @@
 // In data files a mask is either an integer (the bits, e.g. 768 for layers 8
 // and 9) or an array of layer names and/or numbers (["Player", "Army", 12]).
 
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <cstdint>
 #include <initializer_list>

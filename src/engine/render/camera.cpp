@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/render/renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>

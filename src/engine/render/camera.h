@@ -13,7 +13,7 @@
 // Scene files: { "type": "Camera", "field_of_view": 60, "clear_color": [0.5, 0.7, 0.9, 1] }
 
 #include "engine/core/component.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <glm/glm.hpp>
 

@@ -9,7 +9,7 @@
 // Scene files: { "type": "Light", "intensity": 1.0, "ambient": [0.45, 0.47, 0.52, 1] }
 
 #include "engine/core/component.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <glm/glm.hpp>
 

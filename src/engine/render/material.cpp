@@ -1,6 +1,7 @@
 #include "engine/render/material.h"
 
 #include "engine/data/asset_root.h"
+#include "engine/data/reflection.h"
 #include "engine/data/scene_file.h"
 
 namespace ff {

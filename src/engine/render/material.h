@@ -10,7 +10,7 @@
 // and may register one under a path for data files to find.
 
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <glm/glm.hpp>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "engine/render/mesh.h"
 
+#include "engine/data/reflection.h"
+
 #include <cmath>
 #include <numbers>
 

@@ -16,11 +16,12 @@
 // y up, z forward) such a triangle appears clockwise on screen when its front
 // faces the camera; the renderer culls accordingly.
 
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <utility>
 #include <vector>
 
 namespace ff {

@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/render/renderer.h"
 
 namespace ff {

@@ -11,7 +11,7 @@
 // Scene files: { "type": "ParticleBurst", "count": 30, "color": [1, 0.6, 0.1, 1] }
 
 #include "engine/core/component.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <glm/glm.hpp>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "engine/render/render_types.h"
 
+#include "engine/data/reflection.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"

@@ -1,6 +1,7 @@
 #include "engine/render/shadow_blob.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/render/renderer.h"
 
 namespace ff {

@@ -7,7 +7,7 @@
 // Scene files: { "type": "ShadowBlob", "radius": 0.7 }
 
 #include "engine/core/component.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 namespace ff {
 

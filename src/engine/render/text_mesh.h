@@ -11,11 +11,13 @@
 // Game code changes `text` directly.
 
 #include "engine/core/component.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/render/font.h"
 
+#include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <utility>
 
 namespace ff {
 

@@ -25,7 +25,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 
 #include <functional>
 #include <string>

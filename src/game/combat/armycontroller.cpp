@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/combat/bulletctr.h"
 #include "game/combat/dotmanager.h"

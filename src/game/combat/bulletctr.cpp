@@ -1,6 +1,7 @@
 #include "game/combat/bulletctr.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "game/combat/units.h"
 
 #include <vector>

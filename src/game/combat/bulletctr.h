@@ -10,7 +10,7 @@
 // first frame after its target is gone.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 

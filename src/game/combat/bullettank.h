@@ -11,7 +11,7 @@
 // frame of flight; a shell whose target was gone from the start, 4 s after.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 

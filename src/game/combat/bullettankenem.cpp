@@ -1,6 +1,7 @@
 #include "game/combat/bullettankenem.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/units.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/world.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/combat/dotmanager.h"
 
 #include "engine/core/game_object.h"
+#include "engine/data/reflection.h"
 #include "game/economy/solidlvlup.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // find it by type. The soldier tents hand out slot indices from `dotvide`.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {

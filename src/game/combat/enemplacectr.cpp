@@ -1,6 +1,7 @@
 #include "game/combat/enemplacectr.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 namespace game {
 

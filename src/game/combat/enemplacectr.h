@@ -4,7 +4,7 @@
 // left (at most one child) the group destroys itself.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {

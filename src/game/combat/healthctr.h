@@ -7,7 +7,7 @@
 // does nothing.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {
@@ -16,7 +16,7 @@ class healthctr : public Behaviour {
 public:
     int health = 0;
 
-    static void fields(FieldList<healthctr>& f) { f.field("health", &healthctr::health); }
+    static void fields(FieldList<healthctr>& f);  // defined in the .cpp
 };
 
 }  // namespace game

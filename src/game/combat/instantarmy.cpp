@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "game/combat/armycontroller.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/player_units.h"

@@ -13,7 +13,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <vector>

@@ -1,5 +1,7 @@
 #include "game/combat/instantenemplace.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
@@ -31,6 +33,13 @@ void instantenemplace::start() {
         return;
     }
     world().instantiate(*group, transform().position(), glm::quat(1, 0, 0, 0));
+}
+
+void instantenemplace::fields(FieldList<instantenemplace>& f) {
+    f.field("g1", &instantenemplace::g1)
+        .field("g2", &instantenemplace::g2)
+        .field("enems", &instantenemplace::enems)
+        .field("lvl", &instantenemplace::lvl);
 }
 
 }  // namespace game

@@ -11,7 +11,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <vector>
@@ -28,12 +28,7 @@ public:
     // The group a point chooses for a level: g1, g2, a pool element, or none.
     const Template* choose(int level) const;
 
-    static void fields(FieldList<instantenemplace>& f) {
-        f.field("g1", &instantenemplace::g1)
-            .field("g2", &instantenemplace::g2)
-            .field("enems", &instantenemplace::enems)
-            .field("lvl", &instantenemplace::lvl);
-    }
+    static void fields(FieldList<instantenemplace>& f);  // defined in the .cpp
 
 protected:
     void start() override;

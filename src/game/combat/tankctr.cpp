@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/combat/bullettank.h"
 #include "game/combat/healthctr.h"

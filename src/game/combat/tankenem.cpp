@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/bullettankenem.h"

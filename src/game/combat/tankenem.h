@@ -9,7 +9,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 

@@ -1,5 +1,7 @@
 #include "game/combat/tankinstant.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/combat/player_units.h"
@@ -29,6 +31,10 @@ void tankinstant::update() {
     }
     GameObject& t = world().instantiate(*tank, transform().position(), glm::quat(1, 0, 0, 0));
     if (auto* c = t.get_component<tankctr>()) c->v = tr ? tr->position() : transform().position();
+}
+
+void tankinstant::fields(FieldList<tankinstant>& f) {
+    f.field("tank", &tankinstant::tank).field("onetime", &tankinstant::onetime).field("tr", &tankinstant::tr);
 }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/template.h"
 #include "engine/core/transform.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {
@@ -18,11 +18,7 @@ public:
     bool onetime = false;  // this pause's tank is made
     Ref<Transform> tr;     // the parking point
 
-    static void fields(FieldList<tankinstant>& f) {
-        f.field("tank", &tankinstant::tank)
-            .field("onetime", &tankinstant::onetime)
-            .field("tr", &tankinstant::tr);
-    }
+    static void fields(FieldList<tankinstant>& f);  // in the .cpp (engine/data/fields.h)
 
 protected:
     void start() override;

@@ -1,6 +1,7 @@
 #include "game/economy/coincolid.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "game/combat/dotmanager.h"

@@ -5,7 +5,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {
@@ -14,7 +14,7 @@ class firsttags : public Behaviour {
 public:
     Ref<Transform> tr;
 
-    static void fields(FieldList<firsttags>& f) { f.field("tr", &firsttags::tr); }
+    static void fields(FieldList<firsttags>& f);  // defined in the .cpp
 
 protected:
     void start() override {

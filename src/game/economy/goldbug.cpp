@@ -1,5 +1,7 @@
 #include "game/economy/goldbug.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/world.h"
 #include "game/economy/coin_flight.h"
 
@@ -16,5 +18,7 @@ void goldbug::update() {
     transform().set_local_position(
         approach(transform().local_position(), v, world().time.delta_time(), kStackRate));
 }
+
+void goldbug::fields(FieldList<goldbug>& f) { f.field("grisbug", &goldbug::grisbug); }
 
 }  // namespace game

@@ -5,7 +5,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <glm/glm.hpp>
@@ -18,7 +18,7 @@ public:
 
     Ref<Transform> grisbug;  // the grey stack anchor
 
-    static void fields(FieldList<goldbug>& f) { f.field("grisbug", &goldbug::grisbug); }
+    static void fields(FieldList<goldbug>& f);  // defined in the .cpp
 
 protected:
     void start() override;

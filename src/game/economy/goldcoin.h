@@ -3,7 +3,7 @@
 // paid into the soldier-level site. Tag "goldcoin". It moves by its parent
 // (game/economy/coin_flight.h).
 
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/economy/coin_flight.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/economy/instantbox.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 #include <charconv>
 

@@ -12,7 +12,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/ui/text.h"
 #include "game/game.h"
 

@@ -1,5 +1,6 @@
 #include "game/economy/solidlvlup.h"
 
+#include "engine/data/reflection.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
 #include "game/level/progress_keys.h"

@@ -1,5 +1,7 @@
 #include "game/level/flagctr.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -146,5 +148,7 @@ void flagctr::wingm() {
     if (UiManager* ui = UiManager::instance.get()) ui->btn_retry();
     else world().load_scene(world().scene_index());
 }
+
+void flagctr::fields(FieldList<flagctr>& f) { f.method("wingm", &flagctr::wingm); }
 
 }  // namespace game

@@ -14,7 +14,7 @@
 // alone.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 namespace game {
@@ -26,7 +26,7 @@ public:
 
     bool taken() const { return flago; }
 
-    static void fields(FieldList<flagctr>& f) { f.method("wingm", &flagctr::wingm); }
+    static void fields(FieldList<flagctr>& f);  // defined in the .cpp
 
 protected:
     void update() override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/progress_keys.h"

@@ -1,5 +1,7 @@
 #include "game/level/grdcolor.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 
@@ -12,5 +14,7 @@ void grdcolor::start() {
     }
     mat->color = c[ff::random().range(0, static_cast<int>(c.size()))];
 }
+
+void grdcolor::fields(FieldList<grdcolor>& f) { f.field("mat", &grdcolor::mat).field("c", &grdcolor::c); }
 
 }  // namespace game

@@ -5,7 +5,7 @@
 // colour from one scene load to the next. Nothing happens afterwards.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/render/material.h"
 #include "game/game.h"
 
@@ -20,7 +20,7 @@ public:
     std::shared_ptr<Material> mat;  // the shared material to recolour
     std::vector<glm::vec4> c;       // the candidate colours (red, green, blue, alpha)
 
-    static void fields(FieldList<grdcolor>& f) { f.field("mat", &grdcolor::mat).field("c", &grdcolor::c); }
+    static void fields(FieldList<grdcolor>& f);  // defined in the .cpp
 
 protected:
     void start() override;

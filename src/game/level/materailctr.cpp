@@ -1,5 +1,7 @@
 #include "game/level/materailctr.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -33,6 +35,14 @@ void materailctr::update() {
         transform().set_position(p);
     }
     if (v.z > 0 && p.z >= v.z - kArrival) go = false;
+}
+
+void materailctr::fields(FieldList<materailctr>& f) {
+    f.field("v", &materailctr::v)
+        .field("offset", &materailctr::offset)
+        .field("c", &materailctr::c)
+        .field("go", &materailctr::go)
+        .field("tr", &materailctr::tr);
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <glm/glm.hpp>
@@ -28,13 +28,7 @@ public:
     bool go = false;      // an advance is under way
     Ref<Transform> tr;    // the reference point
 
-    static void fields(FieldList<materailctr>& f) {
-        f.field("v", &materailctr::v)
-            .field("offset", &materailctr::offset)
-            .field("c", &materailctr::c)
-            .field("go", &materailctr::go)
-            .field("tr", &materailctr::tr);
-    }
+    static void fields(FieldList<materailctr>& f);  // defined in the .cpp
 
 protected:
     void start() override;

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/data/reflection.h"
 #include "game/level/ui_manager.h"
 
 namespace game {
@@ -24,5 +25,7 @@ void mscctr::start() {
 void mscctr::update() {
     if (source_) source_->mute = UiManager::instance && UiManager::instance->fight;
 }
+
+void mscctr::fields(FieldList<mscctr>& f) { f.field("a", &mscctr::a); }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ class mscctr : public Behaviour {
 public:
     std::vector<std::shared_ptr<AudioClip>> a;  // the music tracks; at least one
 
-    static void fields(FieldList<mscctr>& f) { f.field("a", &mscctr::a); }
+    static void fields(FieldList<mscctr>& f);  // defined in the .cpp
 
 protected:
     void start() override;

@@ -1,6 +1,7 @@
 #include "game/level/sound_manager.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 
 namespace game {
 

@@ -14,7 +14,7 @@
 // change pitch and do not touch the run's timer.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 #include "game/level/sounds.h"
 

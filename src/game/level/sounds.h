@@ -4,7 +4,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <memory>
@@ -19,12 +19,7 @@ struct Sounds {
     float pitch = 1;                  // initial pitch of the effect's source
     Ref<AudioSource> audio;           // made by the sound player when it is created; not data
 
-    static void fields(FieldList<Sounds>& f) {
-        f.field("name", &Sounds::name)
-            .field("volume", &Sounds::volume)
-            .field("clip", &Sounds::clip)
-            .field("pitch", &Sounds::pitch);
-    }
+    static void fields(FieldList<Sounds>& f);  // defined in the .cpp
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/level/ui_manager.h"
 
 #include "engine/core/world.h"
+#include "engine/data/reflection.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
 #include "game/level/materailctr.h"

@@ -15,7 +15,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/template.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/render/material.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"

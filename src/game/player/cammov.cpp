@@ -1,5 +1,7 @@
 #include "game/player/cammov.h"
 
+#include "engine/data/reflection.h"
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/player/player_controller.h"
@@ -27,5 +29,7 @@ void cammov::fixed_update() {
     const float k = std::clamp(speed * world().time.delta_time(), 0.0f, 1.0f);
     transform().set_position(glm::mix(transform().position(), target, k));
 }
+
+void cammov::fields(FieldList<cammov>& f) { f.field("speed", &cammov::speed); }
 
 }  // namespace game

@@ -6,7 +6,7 @@
 // commander is gone it stays where it is.
 
 #include "engine/core/behaviour.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "game/game.h"
 
 #include <glm/glm.hpp>
@@ -21,7 +21,7 @@ public:
 
     glm::vec3 offset() const { return v; }
 
-    static void fields(FieldList<cammov>& f) { f.field("speed", &cammov::speed); }
+    static void fields(FieldList<cammov>& f);  // defined in the .cpp
 
 protected:
     void start() override;

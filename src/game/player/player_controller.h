@@ -16,7 +16,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
-#include "engine/data/reflection.h"
+#include "engine/data/fields.h"
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 

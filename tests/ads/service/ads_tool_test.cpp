@@ -4,6 +4,7 @@
 #include "ads_fixture.h"
 
 #include "ads/service/ads_tool.h"
+#include "engine/data/reflection.h"
 
 #include <sstream>
 

@@ -2,6 +2,7 @@
 // SDK's messages.
 
 #include "ads_fixture.h"
+#include "engine/data/reflection.h"
 
 namespace ads {
 

@@ -4,6 +4,7 @@
 
 #include "ads/service/desktop_store_sdk.h"
 #include "engine/core/log.h"
+#include "engine/data/reflection.h"
 #include "engine/platform/java_message_pump.h"
 #include "engine/platform/sdk_recorder.h"
 

@@ -4,6 +4,7 @@
 
 #include "ads_fixture.h"
 
+#include "engine/data/reflection.h"
 #include "engine/data/resources.h"
 #include "engine/input/input.h"
 

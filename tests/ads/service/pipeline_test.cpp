@@ -3,6 +3,7 @@
 // completion action runs.
 
 #include "ads_fixture.h"
+#include "engine/data/reflection.h"
 
 namespace ads {
 

@@ -2,6 +2,7 @@
 // store written into slot records, and unusable files reported by name.
 
 #include "ads_fixture.h"
+#include "engine/data/reflection.h"
 
 namespace ads {
 

@@ -9,6 +9,7 @@
 #ifdef FF_TEST_JAVA_CLASS_PATH
 
 #include "engine/core/log.h"
+#include "engine/data/reflection.h"
 #include "engine/platform/jni_interop.h"
 #include "sdk_recorder.h"
 
