@@ -90,7 +90,7 @@ std::string usage() {
            "  --input FILE                 replay an input script\n"
            "  --record FILE                write the session's input as an input script\n"
            "  --dump FILE                  write the live scene at exit\n"
-           "  --screenshot FILE [--at S]   save a PNG of the frame at S seconds (windowed)\n"
+           "  --screenshot FILE [--at S]   save a PNG of the frame at S seconds of run time (windowed)\n"
            "  --size WxH                   window size in pixels (default 540x960)\n"
            "  --log                        print the debug log to standard output\n" +
            added + "  --help                       this text\n";

@@ -61,14 +61,15 @@ void run_headless(World& world, const Options& o, const AppHooks& hooks) {
 }
 
 // Runs frames in the window until it closes or the options' limit. A
-// screenshot is taken after the first frame whose game time reaches --at; a
-// run with no limit ends after it.
+// screenshot is taken after the first frame whose run time (unscaled, as
+// --seconds counts: an advert that pauses the game does not hold it back)
+// reaches --at; a run with no limit ends after it.
 int run_windowed(World& world, Window& window, const Options& o, const AppHooks& hooks) {
     bool shot_pending = !o.screenshot.empty();
     for (long long frame = 0; window.poll() && !limit_reached(world, o, frame); ++frame) {
         if (hooks.before_frame) hooks.before_frame(world);
         world.step(window.frame_seconds());
-        if (shot_pending && world.time.time() + 1e-9 >= o.screenshot_at) {
+        if (shot_pending && world.time.unscaled_time() + 1e-9 >= o.screenshot_at) {
             shot_pending = false;
             std::string why;
             if (!window.screenshot(o.screenshot, &why)) return fail("--screenshot: " + why);
@@ -81,7 +82,7 @@ int run_windowed(World& world, Window& window, const Options& o, const AppHooks&
         char at[32];
         std::snprintf(at, sizeof at, "%g", o.screenshot_at);
         return fail(std::string("--screenshot: the run ended before --at ") + at +
-                    " s of game time; no picture was taken");
+                    " s of run time; no picture was taken");
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/data/data_error.h"
+#include "engine/nav/nav_build_cache.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_obstacle.h"
@@ -173,7 +174,7 @@ bool NavMeshWorld::build() {
         input.walkables.push_back({w->transform().local_to_world(), w->size});
     for (NavObstacle* o : world().find_objects_of_type<NavObstacle>())
         input.obstacles.push_back({o->transform().local_to_world(), o->size});
-    const NavMeshData data = build_nav_mesh_data(input, settings);
+    const NavMeshData data = cached_nav_mesh_data(input, settings);
 
     // The old mesh goes first: agents keep their destinations for the new one.
     Backend& b = *backend_;

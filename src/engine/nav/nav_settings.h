@@ -36,6 +36,7 @@ struct NavSettings {
     // --- Crowd ----------------------------------------------------------------
     int crowd_capacity = 32;  // agents the crowd holds at first; it doubles when full
 
+    bool operator==(const NavSettings&) const = default;
     static void fields(FieldList<NavSettings>& f);
 };
 

@@ -62,7 +62,6 @@ namespace bot_rules {
 constexpr int kHurt = 150;               // below this the bot heals
 constexpr int kHealed = 295;             // up to this
 constexpr float kSafeDistance = 12.0f;   // from enemy units (they fire within 10 m)
-constexpr float kFrontRadius = 20.0f;    // a flag is walked to once no enemy stands this near it
 constexpr float kInZone = 0.8f;          // this near a zone's centre counts as inside
 constexpr double kZoneStall = 1.0;       // seconds inside a zone without effect before stepping out
 constexpr float kStepOut = 4.0f;         // metres walked out of a zone

@@ -3,7 +3,6 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/ui/button.h"
-#include "game/bot/bot_plan.h"
 #include "game/combat/armycontroller.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/healthctr.h"
@@ -117,11 +116,6 @@ FieldView look(World& world, FieldMemo& memo) {
         const Transform* post = f->transform().parent();
         v.flag_clear = post && post->child_count() == 1;
     }
-    // The whole front is beaten first: enemies left near a flag would stand in
-    // the base once it moves up to the flag.
-    if (v.flag_clear)
-        for (glm::vec3 e : v.enemies)
-            if (flat_distance(e, *v.flag) < bot_rules::kFrontRadius) v.flag_clear = false;
     return v;
 }
 

@@ -44,7 +44,7 @@ struct FieldView {
     bool fight_button = false;  // the fight button is on screen and can be pressed
 
     std::optional<glm::vec3> flag;  // the flag of the front being played
-    bool flag_clear = false;        // nothing else is left under that flag's parent, no enemy near it
+    bool flag_clear = false;        // nothing else is left under that flag's parent
 
     std::vector<Site> sites;         // build sites not yet paid in full
     std::optional<Site> level_site;  // the soldier-level site

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/data/data_error.h"
 #include "engine/data/reflection.h"
+#include "engine/nav/nav_build_cache.h"
 
 #include <filesystem>
 #include <fstream>
@@ -126,4 +127,40 @@ TEST(NavTypes, RegisteredWithTheirFields) {
         ASSERT_NE(table, nullptr);
         for (const char* f : c.fields) EXPECT_NE(table->find(f), nullptr) << c.type << "." << f;
     }
+}
+
+// The same ground and obstacles build once per process: a second world (the
+// next level's load of the same scene) takes the kept build, and its mesh
+// steers as the first did. A moved obstacle or other settings build anew.
+TEST_F(NavTest, SameGroundIsBuiltOnceAndAChangeBuildsAgain) {
+    clear_nav_build_cache();
+    ground({30, 30});
+    GameObject& wall = obstacle({0, 0.5f, 0}, {1, 1, 16});
+    const NavBuildCacheCounts start = nav_build_cache_counts();
+    ASSERT_TRUE(nav().build());
+    const int polygons = nav().polygon_count();
+
+    World again;
+    again.create("Ground").add_component<NavWalkable>().size = {30, 0, 30};
+    GameObject& same = again.create("Wall");
+    same.transform().set_position({0, 0.5f, 0});
+    same.add_component<NavObstacle>().size = {1, 1, 16};
+    ASSERT_TRUE(again.system<NavMeshWorld>().build());
+    EXPECT_EQ(nav_build_cache_counts().built, start.built + 1);
+    EXPECT_EQ(nav_build_cache_counts().reused, start.reused + 1);
+    EXPECT_EQ(again.system<NavMeshWorld>().polygon_count(), polygons);
+    NavMeshAgent& a = again.create("Unit").add_component<NavMeshAgent>();
+    a.transform().set_position({-6, 0, 0});
+    again.step(1.0f / 60);
+    ASSERT_TRUE(a.set_destination({6, 0, 0}));
+    again.step(1.0f / 60);
+    EXPECT_GT(a.remaining_distance(), 18.0f);  // round the wall's end, as on a fresh build
+
+    wall.transform().set_position({0, 0.5f, 40});
+    ASSERT_TRUE(nav().build());
+    EXPECT_EQ(nav_build_cache_counts().built, start.built + 2);
+    nav().settings.cell_size = 0.25f;
+    ASSERT_TRUE(nav().build());
+    EXPECT_EQ(nav_build_cache_counts().built, start.built + 3);
+    EXPECT_EQ(nav_build_cache_counts().reused, start.reused + 1);
 }
