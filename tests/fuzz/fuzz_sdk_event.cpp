@@ -46,8 +46,6 @@ struct Game {
     }
     // Each input meets a game just started, so that a finding replays alone.
     void start() {
-        world.reset();
-        ads::KVXBridge::instance = {};
         world = std::make_unique<ff::World>();
         ff::World::Batch batch(*world);
         manager = &world->create("AdManager").add_component<ads::VantoAdManager>();
@@ -80,5 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* event = kEvents[pick & 7];
     game.world->send_message(pick & 0x80 ? "AdManager" : "SDKManager", event, arg);
     game.world->step(1.0f / 60);
+    // Ended with the input: no world is left for the end of the process, when
+    // the engine's own tables are already gone.
+    game.world.reset();
     return 0;
 }

@@ -1,14 +1,17 @@
 #include "ads/notices/kvx_panel_config.h"
 
 #include "ads/service/ad_records.h"
+#include "engine/core/log.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/data_error.h"
+#include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
 #include "engine/ui/draw_list.h"
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace ads {
@@ -74,9 +77,11 @@ std::shared_ptr<KVXPanelConfig> read_panel_config(const std::string& text, const
     if (folder == "PrivacyPolicy") config = std::make_shared<KVXPrivacyPolicyConfig>();
     else if (folder == "AgeAppropriate") config = std::make_shared<KVXAgeAppropriateConfig>();
     else config = std::make_shared<KVXPanelConfig>();
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) throw ff::DataError("panel config '" + path + "': not valid JSON");
-    const auto errors = ad_records_detail::read_members(doc, ff::field_table<KVXPanelConfig>(), config.get());
+    std::string why;
+    const std::optional<nlohmann::json> doc = ff::parse_json(text, why);  // nesting limited
+    if (!doc) throw ff::DataError("panel config '" + path + "': " + why);
+    const auto errors =
+        ad_records_detail::read_members(*doc, ff::field_table<KVXPanelConfig>(), config.get());
     if (!errors.empty()) throw ff::DataError("panel config '" + path + "': " + errors.front());
     config->content = fill_publisher_details(config->content, publisher_settings());
     config->path = path;
@@ -92,11 +97,15 @@ std::map<std::string, std::string> publisher_settings() {
     if (!fs::is_regular_file(file, ec)) return out;
     std::string text;
     if (!read_text(file, text)) throw ff::DataError("settings/publisher.json: cannot be read");
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    std::string why;
+    const std::optional<nlohmann::json> parsed = ff::parse_json(text, why);  // nesting limited
+    if (!parsed) throw ff::DataError("settings/publisher.json: " + why);
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) throw ff::DataError("settings/publisher.json: expected an object of texts");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (!it.value().is_string())
-            throw ff::DataError("settings/publisher.json: member " + it.key() + ": expected a text");
+            throw ff::DataError("settings/publisher.json: member " + ff::log::excerpt(it.key(), 60) +
+                                ": expected a text");
         out[it.key()] = it.value().get<std::string>();
     }
     return out;

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/data/reflection.h"
 #include "game/economy/solidlvlup.h"
+#include "game/level/progress.h"
 
 #include <algorithm>
 

@@ -9,6 +9,7 @@
 #include "game/combat/tankctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/materailctr.h"
+#include "game/level/progress.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
 

@@ -59,8 +59,4 @@ void join_base(Behaviour& spawner) {
     else log::warning("spawner: " + spawner.describe() + " finds no player base to join");
 }
 
-int stored_level() {
-    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
-}
-
 }  // namespace game

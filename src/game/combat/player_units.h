@@ -37,7 +37,5 @@ private:
 
 // A spawner joins the player's base, keeping its place in the world.
 void join_base(Behaviour& spawner);
-// The stored level (the progress store's, or the preference store's).
-int stored_level();
 
 }  // namespace game

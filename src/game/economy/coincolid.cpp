@@ -8,6 +8,7 @@
 #include "game/economy/instantbox.h"
 #include "game/economy/solidlvlup.h"
 #include "game/level/placement.h"
+#include "game/level/progress.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
 
@@ -64,7 +65,7 @@ void coincolid::pick_up(GameObject& coin, bool through_trigger) {
     show_counts();
     play("tag");
     UiManager* ui = UiManager::instance.get();
-    if (grey && through_trigger && ui && !ui->coing && stored_level_number() == 0) {
+    if (grey && through_trigger && ui && !ui->coing && stored_level() == 0) {
         ui->coing = true;
         show(ui->sahm1, false);
         show(ui->sahm2, true);
@@ -160,7 +161,7 @@ Routine coincolid::goldcoingo(Ref<GameObject> g) {
         if (site->numbercointag == 0) {
             show_placement("nat");
             myexit = true;
-            store_soldier_level(stored_soldier_level() + 1);
+            store_soldier_level(one_more(stored_soldier_level()));
             site->show_price();
             if (auto* slots = world().find_object_of_type<dotmanager>()) slots->editdot();
             site->instantobject = true;

@@ -3,25 +3,12 @@
 #include "engine/data/reflection.h"
 #include "engine/prefs/pref_store.h"
 #include "game/level/gamemanager.h"
+#include "game/level/progress.h"
 #include "game/level/progress_keys.h"
 
 #include <string>
 
 namespace game {
-
-int stored_soldier_level() {
-    return gamemanager::instance ? gamemanager::instance->getsolidlvl()
-                                 : prefs().get_int(progress_keys::solidlvl);
-}
-
-void store_soldier_level(int level) {
-    if (gamemanager::instance) gamemanager::instance->setsolidlvl(level);
-    else prefs().set_int(progress_keys::solidlvl, level);
-}
-
-int stored_level_number() {
-    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
-}
 
 void solidlvlup::show_price() {
     numbercointag = price_for(stored_soldier_level());

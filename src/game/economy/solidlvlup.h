@@ -34,10 +34,4 @@ protected:
     void start() override { show_price(); }
 };
 
-// The stored soldier level (the progress store's, or the store's own value
-// when the scene has no progress store), and writing it.
-int stored_soldier_level();
-void store_soldier_level(int level);
-int stored_level_number();
-
 }  // namespace game

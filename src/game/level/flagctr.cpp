@@ -1,6 +1,7 @@
 #include "game/level/flagctr.h"
 
 #include "engine/data/reflection.h"
+#include "game/level/progress.h"
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -28,24 +29,6 @@ constexpr float kRecolour = 1.0f;     // it goes up in the player's colour
 constexpr float kCounted = 0.5f;      // the count is shown before the base moves
 constexpr float kFlagdown = 1.5f;     // the field is cleared of the player's units
 constexpr float kWinToReload = 5.0f;  // the win is shown before the next level
-
-// The progress store's accessors only read and write the preference store, so
-// a scene without one still counts.
-int stored_level() {
-    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
-}
-int stored_flags() {
-    return gamemanager::instance ? gamemanager::instance->getflaglvl()
-                                 : prefs().get_int(progress_keys::flaglvl);
-}
-void store_level(int level) {
-    if (gamemanager::instance) gamemanager::instance->setLevel(level);
-    else prefs().set_int(progress_keys::level, level);
-}
-void store_flags(int flags) {
-    if (gamemanager::instance) gamemanager::instance->setflaglvl(flags);
-    else prefs().set_int(progress_keys::flaglvl, flags);
-}
 
 void play(const char* name) {
     if (SoundManager::instance) SoundManager::instance->Play(name);
@@ -98,7 +81,7 @@ void flagctr::paint_green() {
 }
 
 void flagctr::count_flag() {
-    const int flags = stored_flags() + 1;
+    const int flags = one_more(stored_flags());
     store_flags(flags);
     UiManager* ui = UiManager::instance.get();
     if (ui && ui->flaglvl) ui->flaglvl->text = std::to_string(flags);
@@ -137,14 +120,14 @@ Routine flagctr::final_flag() {
     play("wingame");
     count_flag();
     co_await wait_seconds(kWinToReload);
-    store_level(stored_level() + 1);
+    store_level(one_more(stored_level()));
     if (UiManager* ui = UiManager::instance.get()) ui->btn_retry();
     else world().load_scene(world().scene_index());
 }
 
 void flagctr::wingm() {
     log::info("win");
-    store_level(stored_level() + 1);
+    store_level(one_more(stored_level()));
     if (UiManager* ui = UiManager::instance.get()) ui->btn_retry();
     else world().load_scene(world().scene_index());
 }

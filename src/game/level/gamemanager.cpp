@@ -5,6 +5,7 @@
 #include "engine/data/reflection.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
+#include "game/level/progress.h"
 #include "game/level/progress_keys.h"
 
 namespace game {
@@ -87,7 +88,7 @@ void gamemanager::update() {
     Input& in = world().system<Input>();
     if (in.key_down('a')) resetall();
     if (in.key_down('n')) {
-        setLevel(getLevel() + 1);
+        setLevel(one_more(getLevel()));
         reload_scene();
     }
 }

@@ -6,6 +6,7 @@
 #include "game/level/gamemanager.h"
 #include "game/level/materailctr.h"
 #include "game/level/placement.h"
+#include "game/level/progress.h"
 #include "game/level/progress_keys.h"
 #include "game/level/sound_manager.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 constexpr float kDeathReloadDelay = 4.0f;  // seconds from the death to the reload
 
-// The progress store answers; its accessors only read the preference store,
-// so a scene without one still shows the stored values.
-int stored_level() {
-    return gamemanager::instance ? gamemanager::instance->getLevel() : prefs().get_int(progress_keys::level);
-}
-int stored_flags() {
-    return gamemanager::instance ? gamemanager::instance->getflaglvl()
-                                 : prefs().get_int(progress_keys::flaglvl);
-}
 int level_content_count() {
     return gamemanager::instance ? static_cast<int>(gamemanager::instance->LevelsContenu.size()) : 0;
 }
@@ -102,9 +94,8 @@ void UiManager::losegm() {
 void UiManager::btn_retry() { world().load_scene(world().scene_index()); }
 
 void UiManager::nextlvl() {
-    const int level = stored_level() + 1;
-    if (gamemanager::instance) gamemanager::instance->setLevel(level);
-    else prefs().set_int(progress_keys::level, level);
+    const int level = one_more(stored_level());
+    store_level(level);
     if (level < level_content_count()) btn_retry();
 }
 

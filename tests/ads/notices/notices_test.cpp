@@ -7,12 +7,19 @@
 #include "ads/notices/kvx_panel_config.h"
 #include "ads/notices/kvx_privacy_policy.h"
 #include "ads/notices/kvx_tools.h"
+#include "ads/service/ads_types.h"
+#include "engine/data/asset_root.h"
+#include "engine/data/data_error.h"
 #include "engine/data/resources.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace ads;
 using namespace ads::noticetest;
@@ -244,3 +251,26 @@ TEST(PanelConfig, ThePublishersDetailsFillTheTextAndMissingOnesPointToTheStorePa
 }
 
 }  // namespace
+
+// A panel config nested 60,000 deep is refused with its name, not read into a crash.
+TEST(PanelConfig, ADeepConfigIsRefusedWithItsName) {
+    ads::register_ads_types();
+    const std::filesystem::path old_root = ff::asset_root();
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("ff-panel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "notices" / "Deep");
+    std::ofstream(root / "notices" / "Deep" / "x.json")
+        << "{\"content\": " << std::string(60000, '[') << std::string(60000, ']') << "}";
+    ff::set_asset_root(root);
+    ff::assets::clear_cache();
+    try {
+        ff::assets::load<KVXPanelConfig>("notices/Deep/x");
+        ADD_FAILURE() << "a 60,000-deep config was read";
+    } catch (const ff::DataError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "panel config 'notices/Deep/x': nested deeper than 256 levels (line 1)");
+    }
+    ff::set_asset_root(old_root);
+    ff::assets::clear_cache();
+    std::filesystem::remove_all(root);
+}

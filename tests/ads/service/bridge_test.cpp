@@ -61,6 +61,18 @@ TEST_F(Bridge, EventsPerMessageAndType) {
     w().send_message("SDKManager", "onAdComplete", "{\"type\":\"40\",\"param\":5,\"extra\":[1]}");
     EXPECT_EQ(raised, (std::vector<std::string>{"reward ", "reward 5"}));
     EXPECT_TRUE(log.contains("onAdComplete: ignored, not a JSON object: not json"));
+
+    // Hostile texts: 10 MB of SDK text is quoted by its start and length; a
+    // record nested 60,000 deep is not a record.
+    log.clear();
+    raised.clear();
+    w().send_message("SDKManager", "onAdClose", std::string(10'000'000, 'x'));
+    w().send_message("SDKManager", "onAdClose", std::string(60000, '[') + std::string(60000, ']'));
+    EXPECT_TRUE(raised.empty());
+    ASSERT_EQ(log.lines.size(), 2u);
+    for (const std::string& line : log.lines) EXPECT_LT(line.size(), 1000u);
+    EXPECT_TRUE(log.contains("onAdClose: ignored, not a JSON object: xxx")) << log.lines[0].substr(0, 200);
+    EXPECT_TRUE(log.contains("... (10000000 bytes)"));
 }
 
 TEST_F(Bridge, JavaCallsWithTheirArguments) {

@@ -47,16 +47,15 @@ TEST(JsonText, NestingBeyondTheLimitIsRefusedWithItsLine) {
 }
 
 TEST(JsonText, ExcerptsAreShortWhateverTheValue) {
-    std::string why;
-    const nlohmann::json deep = nlohmann::json::parse(arrays(60000));  // the library itself does not recurse
-    const nlohmann::json cases[] = {
-        deep,
-        nlohmann::json(std::string(10'000'000, 'x')),
-        nlohmann::json(std::string(100, '\xe5')),  // not UTF-8
-        nlohmann::json::parse(R"({"a":[1,2,3],"b":"long text here, long text here, long text"})"),
-    };
-    for (const nlohmann::json& j : cases) {
-        const std::string e = json_excerpt(j);
+    // The library parses and frees a deep value without recursing; copying one
+    // would recurse, so the cases are referred to, not copied.
+    const nlohmann::json deep = nlohmann::json::parse(arrays(60000));
+    const nlohmann::json long_text(std::string(10'000'000, 'x'));
+    const nlohmann::json not_utf8(std::string(100, '\xe5'));
+    const nlohmann::json record =
+        nlohmann::json::parse(R"({"a":[1,2,3],"b":"long text here, long text here, long text"})");
+    for (const nlohmann::json* j : {&deep, &long_text, &not_utf8, &record}) {
+        const std::string e = json_excerpt(*j);
         EXPECT_LE(e.size(), 40u) << e;
         EXPECT_EQ(e.substr(e.size() - 3), "...") << e;
     }

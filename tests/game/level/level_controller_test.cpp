@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace fftest;
 
 // Hello world: on a fresh store the caption reads "关卡 1", the flag label
@@ -119,7 +121,9 @@ TEST(LevelController, RetryReloadsAndNextLevelReloadsOnlyWhileContentRemains) {
         int stored_after;
         bool reloads;
     };
-    for (const Case& c : {Case{1, 2, true}, Case{3, 4, true}, Case{4, 5, false}}) {
+    // A level at the end of the store's integers stays there instead of wrapping negative.
+    const int last = std::numeric_limits<int>::max();
+    for (const Case& c : {Case{1, 2, true}, Case{3, 4, true}, Case{4, 5, false}, Case{last, last, false}}) {
         SCOPED_TRACE(c.level);
         LevelWorld lw(5, c.level);
         lw.ui().nextlvl();
