@@ -7,12 +7,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/data/reflection.h"
+#include "engine/physics/layer_mask.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/text.h"
 #include "game/combat/healthctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/sound_manager.h"
 #include "game/level/ui_manager.h"
+#include "game/player/player_controller.h"
 
 #include <cstdlib>
 
@@ -46,6 +48,9 @@ TEST(MainScene, StartsAtLevelOneWithEverythingInPlace) {
         EXPECT_NE(commander->transform().find("grisbug"), nullptr);
         EXPECT_NE(commander->transform().find("goldbug"), nullptr);
         EXPECT_EQ(commander->get_component<healthctr>()->health, 300);
+        // The health bar comes up near enemy soldiers and enemy tanks alike.
+        const LayerMask enemies = LayerMask::from_names({"Enemy", "EnemyTank"});
+        EXPECT_EQ(commander->get_component<PlayerController>()->lr.bits & enemies.bits, enemies.bits);
         ASSERT_TRUE(gamemanager::instance);
         ASSERT_GE(gamemanager::instance->LevelsContenu.size(), 8u);
         EXPECT_TRUE(gamemanager::instance->LevelsContenu[0]->active_self());
