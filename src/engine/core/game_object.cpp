@@ -18,6 +18,12 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
+void GameObject::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    world_->tag_changed(tag_, tag);
+    tag_ = std::move(tag);
+}
+
 void GameObject::set_layer(int layer) {
     if (layer < 0 || layer > 31) {
         log::warning("object " + path() + ": layer " + std::to_string(layer) + " is outside 0..31");

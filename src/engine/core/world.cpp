@@ -22,6 +22,7 @@ World::~World() {
     routines_.clear();
     behaviours_.clear();
     objects_.clear();
+    tagged_.clear();
     roots_.clear();
     owned_.clear();
     systems_by_type_.clear();
@@ -128,6 +129,7 @@ GameObject& World::create(std::string name, Transform* parent) {
     GameObject& go = *owned;
     owned_.push_back(std::move(owned));
     objects_.push_back(&go);
+    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.push_back(&go);
     if (parent) {
         go.transform_->parent_ = parent;
         parent->children_.push_back(go.transform_);
@@ -368,6 +370,7 @@ void World::sweep() {
     auto dead = [](const GameObject* go) { return go->dying_; };
     std::erase_if(roots_, dead);
     std::erase_if(objects_, dead);
+    for (auto& [tag, list] : tagged_) std::erase_if(list, dead);
     sweep_behaviours();
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });

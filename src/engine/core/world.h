@@ -27,6 +27,7 @@
 #include "engine/core/time.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -204,11 +205,18 @@ private:
     void sweep();
     void sweep_behaviours();
     void unload_scene();
+    // The list of objects with `tag` (any state), in creation order.
+    const std::vector<GameObject*>& tagged(std::string_view tag) const;
+    void tag_changed(const std::string& from, const std::string& to);
 
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
-    std::vector<Behaviour*> behaviours_;              // creation order; the destroyed swept at end of frame
+    // Per tag searched for so far: the objects with that tag, in creation
+    // order (a tag search walks these, not every object). Kept up to date by
+    // create and sweep; a tag change drops the lists of both tags.
+    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+    std::vector<Behaviour*> behaviours_;  // creation order; the destroyed swept at end of frame
     // Per behaviour (same index): the steps it takes now, i.e. its class's
     // steps while started and live, else 0. Frame passes scan this dense list.
     std::vector<unsigned char> step_bits_;

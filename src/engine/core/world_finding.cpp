@@ -23,15 +23,28 @@ GameObject* World::find(std::string_view name) const {
     return nullptr;
 }
 
+const std::vector<GameObject*>& World::tagged(std::string_view tag) const {
+    if (auto list = tagged_.find(tag); list != tagged_.end()) return list->second;
+    std::vector<GameObject*>& list = tagged_[std::string(tag)];
+    for (GameObject* go : objects_)
+        if (go->tag() == tag) list.push_back(go);
+    return list;
+}
+
+void World::tag_changed(const std::string& from, const std::string& to) {
+    if (auto list = tagged_.find(from); list != tagged_.end()) tagged_.erase(list);
+    if (auto list = tagged_.find(to); list != tagged_.end()) tagged_.erase(list);
+}
+
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (GameObject* go : objects_)
+    for (GameObject* go : tagged(tag))
         if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) out.push_back(go);
     return out;
 }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
-    for (GameObject* go : objects_)
+    for (GameObject* go : tagged(tag))
         if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) return go;
     return nullptr;
 }

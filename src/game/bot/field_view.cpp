@@ -15,10 +15,13 @@
 #include "game/player/player_controller.h"
 
 #include <limits>
+#include <string_view>
 
 namespace game {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -78,23 +81,25 @@ FieldView look(World& world, FieldMemo& memo) {
                 ++v.soldiers;
             else if (const tankctr* t = go->get_component<tankctr>(); t && t->enabled()) ++v.tanks;
         }
-        const std::string& tag = go->tag();
+        // Tags as views: their lengths are compared before their letters.
+        const std::string_view tag = go->tag();
         const Transform& t = go->transform();
-        if (tag == "griscoin" || tag == "goldcoin") {
-            if (commander && t.is_child_of(*commander)) continue;                        // carried
-            if (t.parent() && t.parent()->game_object().tag() == "tagneeded") continue;  // being paid
-            v.coins.push_back({t.position(), tag == "goldcoin"});
-        } else if (tag == "instantbox") {
+        if (tag == "griscoin"sv || tag == "goldcoin"sv) {
+            if (commander && t.is_child_of(*commander)) continue;  // carried
+            if (t.parent() && std::string_view(t.parent()->game_object().tag()) == "tagneeded"sv)
+                continue;  // being paid
+            v.coins.push_back({t.position(), tag == "goldcoin"sv});
+        } else if (tag == "instantbox"sv) {
             if (const instantbox* site = go->get_component<instantbox>(); site && site->numbercointag > 0)
                 v.sites.push_back({t.position(), site->numbercointag});
-        } else if (tag == "solidlvl") {
+        } else if (tag == "solidlvl"sv) {
             if (const solidlvlup* site = go->get_component<solidlvlup>(); site && site->numbercointag > 0)
                 v.level_site = FieldView::Site{t.position(), site->numbercointag};
-        } else if (tag == "fight") {
+        } else if (tag == "fight"sv) {
             if (!v.fight_zone) v.fight_zone = t.position();
-        } else if (tag == "heal") {
+        } else if (tag == "heal"sv) {
             if (!v.heal_zone) v.heal_zone = t.position();
-        } else if (tag == "enemzone") {
+        } else if (tag == "enemzone"sv) {
             for (int i = 1; i < t.child_count(); ++i)
                 if (t.child(i).game_object().active_in_hierarchy())
                     v.enemies.push_back(t.child(i).position());

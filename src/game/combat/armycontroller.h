@@ -30,7 +30,7 @@ class healthctr;
 
 class dotmanager;
 
-class armycontroller : public Behaviour {
+class armycontroller final : public Behaviour {
 public:
     static constexpr int kHitPoints = 20;
     static constexpr float kStopLow = 4, kStopHigh = 6;          // metres short of the group root

@@ -12,6 +12,8 @@
 #include "game/level/progress_keys.h"
 #include "game/level/ui_manager.h"
 
+#include <typeinfo>
+
 namespace game {
 
 void PlayerUnits::refresh() {
@@ -23,12 +25,15 @@ void PlayerUnits::refresh() {
     // coins of every level, scenery, the fronts).
     soldiers_.clear();
     tanks_.clear();
+    // Both classes are final, so comparing the exact type finds the same
+    // components a cast would, at a fraction of its cost.
     for (GameObject* go : world().roots()) {
         if (!go->active_in_hierarchy()) continue;
         for (const auto& c : go->components()) {
             if (!c->enabled()) continue;
-            if (auto* a = dynamic_cast<armycontroller*>(c.get())) soldiers_.push_back(a);
-            else if (auto* t = dynamic_cast<tankctr*>(c.get())) tanks_.push_back(t);
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(armycontroller)) soldiers_.push_back(static_cast<armycontroller*>(c.get()));
+            else if (type == typeid(tankctr)) tanks_.push_back(static_cast<tankctr*>(c.get()));
         }
     }
 }

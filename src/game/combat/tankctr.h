@@ -26,7 +26,7 @@ namespace game {
 
 class healthctr;
 
-class tankctr : public Behaviour {
+class tankctr final : public Behaviour {
 public:
     static constexpr int kHitPoints = 40;
     static constexpr float kStopLow = 9, kStopHigh = 10;  // metres short of the group root

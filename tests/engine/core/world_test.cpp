@@ -76,6 +76,37 @@ TEST(Find, ByNameTagAndTypeSeeOnlyActiveObjects) {
     EXPECT_NE(w.find("zone/child"), nullptr);
 }
 
+// A tag search keeps creation order and follows what happens after the
+// first search: objects made later, tags changed either way, destroyed and
+// reactivated objects.
+TEST(Find, TagSearchFollowsNewChangedAndDestroyedObjects) {
+    World w;
+    GameObject& a = w.create("a");
+    a.set_tag("coin");
+    GameObject& b = w.create("b");
+    EXPECT_EQ(w.find_all_with_tag("coin"), std::vector<GameObject*>{&a});
+    EXPECT_EQ(w.find_with_tag("Untagged"), &b);
+
+    GameObject& c = w.create("c", &a.transform());
+    c.set_tag("coin");
+    b.set_tag("coin");  // older than c: found before it
+    EXPECT_EQ(w.find_all_with_tag("coin"), (std::vector<GameObject*>{&a, &b, &c}));
+    EXPECT_EQ(w.find_with_tag("Untagged"), nullptr);
+
+    a.set_tag("spent");  // its child c keeps its own tag
+    EXPECT_EQ(w.find_all_with_tag("coin"), (std::vector<GameObject*>{&b, &c}));
+    EXPECT_EQ(w.find_all_with_tag("spent"), std::vector<GameObject*>{&a});
+    GameObject& d = w.create("d");  // made after the searches: untagged, then a coin
+    EXPECT_EQ(w.find_with_tag("Untagged"), &d);
+    d.set_tag("coin");
+    w.destroy(b);
+    w.step(1.0f / 60);
+    a.set_active(false);
+    EXPECT_EQ(w.find_all_with_tag("coin"), std::vector<GameObject*>{&d});
+    a.set_active(true);
+    EXPECT_EQ(w.find_all_with_tag("coin"), (std::vector<GameObject*>{&c, &d}));
+}
+
 namespace {
 struct Listener : Behaviour {
     std::vector<std::string> got;
