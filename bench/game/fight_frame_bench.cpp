@@ -95,6 +95,8 @@ void BM_LargestFightFrame(benchmark::State& state) {
     state.counters["culled"] = f.culled;
     close_prefs();
 }
-BENCHMARK(BM_LargestFightFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// A fixed number of frames: the same four seconds of fight every run, so a
+// faster renderer does not carry the fight further (fewer units on screen).
+BENCHMARK(BM_LargestFightFrame)->Unit(benchmark::kMillisecond)->Iterations(240);
 
 }  // namespace
