@@ -1,6 +1,6 @@
 #include "ads/service/ads_options.h"
 
-#include "ads/notices/ad_inspector.h"
+#include "ads/notices/ads_page.h"
 #include "ads/notices/store_screen.h"
 #include "ads/service/channel.h"
 #include "ads/service/desktop_store_sdk.h"

@@ -1,6 +1,6 @@
 #include "ads/service/ads_types.h"
 
-#include "ads/notices/ad_inspector.h"
+#include "ads/notices/ads_page.h"
 #include "ads/notices/kvx_age_appropriate.h"
 #include "ads/notices/kvx_btn.h"
 #include "ads/notices/kvx_panel_config.h"
@@ -27,7 +27,7 @@ void register_ads_types() {
     ff::register_component<KVXBtn>("KVXBtn");
     ff::register_component<KVXTestAds>("KVXTestAds");
     ff::register_component<KVXTestVideo>("KVXTestVideo");
-    add_ad_inspector();
+    add_ads_page();
 }
 
 }  // namespace ads

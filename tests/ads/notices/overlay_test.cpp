@@ -4,7 +4,7 @@
 
 #include "notices_fixture.h"
 
-#include "ads/notices/ad_inspector.h"
+#include "ads/notices/ads_page.h"
 #include "ads/notices/kvx_test_ads.h"
 #include "ads/notices/kvx_test_video.h"
 #include "ads/notices/store_screen.h"
@@ -212,11 +212,11 @@ TEST_F(StoreScreen, TheAdInspectorShowsEachKeysStateAndTheLastSdkEventsAndChange
         m.ShowAD("video");
         m.ShowAD("slow");
         for (int f = 0; f < 120; ++f) {
-            if (inspected) ad_inspector_page(w());
+            if (inspected) ads_page(w());
             frames(1);
         }
         if (inspected) {
-            const ff::InspectorPage page = ad_inspector_page(w());
+            const ff::InspectorPage page = ads_page(w());
             ASSERT_EQ(page.tables.size(), 2u);
             const auto& rows = page.tables[0].rows;
             auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == "slow"; });

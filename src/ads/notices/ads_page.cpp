@@ -1,4 +1,4 @@
-#include "ads/notices/ad_inspector.h"
+#include "ads/notices/ads_page.h"
 
 #include "ads/service/kvx_bridge.h"
 #include "engine/core/world.h"
@@ -112,7 +112,7 @@ void AdWatch::heard(const std::string& message, const std::string& json) {
     while (events_.size() > kEventsKept) events_.pop_front();
 }
 
-ff::InspectorPage ad_inspector_page(ff::World& world) {
+ff::InspectorPage ads_page(ff::World& world) {
     ff::InspectorPage page;
     const auto manager = VantoAdManager::Instance();
     if (!manager) {
@@ -188,6 +188,6 @@ ff::InspectorPage ad_inspector_page(ff::World& world) {
     return page;
 }
 
-void add_ad_inspector() { ff::add_inspector_page("Ads", ad_inspector_page); }
+void add_ads_page() { ff::add_inspector_page("Ads", ads_page); }
 
 }  // namespace ads

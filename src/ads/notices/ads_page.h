@@ -56,8 +56,8 @@ private:
 };
 
 // The page for `world` as it stands now.
-ff::InspectorPage ad_inspector_page(ff::World& world);
+ff::InspectorPage ads_page(ff::World& world);
 // Adds the page "Ads" to the developer panel (with the module's types).
-void add_ad_inspector();
+void add_ads_page();
 
 }  // namespace ads
