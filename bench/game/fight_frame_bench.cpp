@@ -26,6 +26,8 @@
 #include "game/level/progress_keys.h"
 #include "game/level/ui_manager.h"
 
+#include "scene_types.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace ff;
@@ -34,15 +36,7 @@ using namespace game;
 namespace {
 
 void BM_LargestFightFrame(benchmark::State& state) {
-    static const bool once = [] {
-        register_engine_types();
-        register_render_types();
-        ads::register_ads_types();
-        game::register_game_types();
-        install_object_copier();
-        return true;
-    }();
-    (void)once;
+    register_scene_types_once();
     open_prefs_in_memory();
     prefs().set_int(progress_keys::firsttime, 0);
     prefs().set_int(progress_keys::level, 7);

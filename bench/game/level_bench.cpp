@@ -17,6 +17,8 @@
 #include "game/game_types.h"
 #include "game/level/progress_keys.h"
 
+#include "scene_types.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,17 +28,7 @@ using namespace game;
 
 namespace {
 
-void setup() {
-    static const bool once = [] {
-        register_engine_types();
-        register_render_types();
-        ads::register_ads_types();
-        game::register_game_types();
-        install_object_copier();
-        return true;
-    }();
-    (void)once;
-}
+void setup() { register_scene_types_once(); }
 
 void BM_WholeLevel(benchmark::State& state) {
     setup();

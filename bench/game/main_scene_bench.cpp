@@ -16,6 +16,8 @@
 #include "engine/render/render_types.h"
 #include "game/game_types.h"
 
+#include "scene_types.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,16 +29,9 @@ using namespace ads;
 namespace {
 
 void setup() {
-    static const bool once = [] {
-        register_engine_types();
-        register_render_types();
-        ads::register_ads_types();
-        game::register_game_types();
-        install_object_copier();
-        open_prefs_in_memory();
-        return true;
-    }();
-    (void)once;
+    register_scene_types_once();
+    static const bool prefs_open = (open_prefs_in_memory(), true);
+    (void)prefs_open;
 }
 
 void start(World& w) {
