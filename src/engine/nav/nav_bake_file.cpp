@@ -13,8 +13,8 @@ namespace ff {
 namespace {
 
 constexpr std::array<unsigned char, 8> kMagic{'F', 'F', 'N', 'A', 'V', 'T', 'I', 'L'};
-constexpr float kMaxCoordinate = 1e6f;   // m; beyond this a tile is not ours
-constexpr float kMinTileSide = 0.01f;    // m; Detour divides by the tile's width and depth
+constexpr float kMaxCoordinate = 1e6f;         // m; beyond this a tile is not ours
+constexpr float kMinTileSide = 0.01f;          // m; Detour divides by the tile's width and depth
 constexpr std::uint64_t kMaxCount = 1u << 20;  // of any one kind of element in a tile
 
 // ===== Little-endian numbers ===============================================
@@ -25,7 +25,8 @@ void put(std::vector<unsigned char>& out, std::uint64_t v, int bytes) {
 
 std::uint64_t get(std::span<const unsigned char> in, std::size_t at, int bytes) {
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(in[at + static_cast<std::size_t>(i)]) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint64_t>(in[at + static_cast<std::size_t>(i)]) << (8 * i);
     return v;
 }
 
@@ -88,7 +89,8 @@ std::string check_header(const dtMeshHeader& h) {
     if (h.x != 0 || h.y != 0 || h.layer != 0) return "the tile is not at the origin of a one-tile mesh";
     for (const int count : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
                             h.detailTriCount, h.bvNodeCount})
-        if (count < 0 || static_cast<std::uint64_t>(count) > kMaxCount) return "the tile has a count out of range";
+        if (count < 0 || static_cast<std::uint64_t>(count) > kMaxCount)
+            return "the tile has a count out of range";
     if (h.polyCount < 1) return "the tile has no polygons";
     if (h.polyCount > 0x7fff) return "the tile has more polygons than an edge can name";
     if (h.vertCount < 3) return "the tile has fewer than three vertices";
@@ -98,7 +100,8 @@ std::string check_header(const dtMeshHeader& h) {
     for (const float v : {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bvQuantFactor})
         if (!usable(v) || v < 0) return "the tile's agent sizes are not usable numbers";
     for (int i = 0; i < 3; ++i)
-        if (!usable(h.bmin[i]) || !usable(h.bmax[i]) || h.bmin[i] > h.bmax[i]) return "the tile's bounds are broken";
+        if (!usable(h.bmin[i]) || !usable(h.bmax[i]) || h.bmin[i] > h.bmax[i])
+            return "the tile's bounds are broken";
     if (h.bmax[0] - h.bmin[0] < kMinTileSide || h.bmax[2] - h.bmin[2] < kMinTileSide)
         return "the tile's bounds are broken";
     if (h.bvNodeCount > 0) {
@@ -113,7 +116,8 @@ std::string check_header(const dtMeshHeader& h) {
 
 std::string check_polygons(std::span<const unsigned char> tile, const dtMeshHeader& h, const Layout& l) {
     for (std::uint64_t v = 0; v < static_cast<std::uint64_t>(h.vertCount) * 3; ++v)
-        if (!usable(read_at<float>(tile, l.verts + v * sizeof(float)))) return at_index("vertex", v / 3, "is not a usable point");
+        if (!usable(read_at<float>(tile, l.verts + v * sizeof(float))))
+            return at_index("vertex", v / 3, "is not a usable point");
     for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(h.polyCount); ++i) {
         const auto p = read_at<dtPoly>(tile, l.polys + i * sizeof(dtPoly));
         if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)
@@ -123,7 +127,8 @@ std::string check_polygons(std::span<const unsigned char> tile, const dtMeshHead
             if (p.verts[k] >= h.vertCount) return at_index("polygon", i, "names a vertex beyond the tile's");
             const unsigned short n = p.neis[k];
             const bool inside = n != 0 && !(n & DT_EXT_LINK);
-            if (inside && n > h.polyCount) return at_index("polygon", i, "names a neighbour beyond the tile's");
+            if (inside && n > h.polyCount)
+                return at_index("polygon", i, "names a neighbour beyond the tile's");
             if ((n & DT_EXT_LINK) && (n & ~DT_EXT_LINK) > 7)
                 return at_index("polygon", i, "has an edge to no side of the tile");
         }
@@ -155,12 +160,15 @@ std::string check_polygons(std::span<const unsigned char> tile, const dtMeshHead
     return "";
 }
 
-std::string check_bounding_volumes(std::span<const unsigned char> tile, const dtMeshHeader& h, const Layout& l) {
+std::string check_bounding_volumes(std::span<const unsigned char> tile, const dtMeshHeader& h,
+                                   const Layout& l) {
     const auto count = static_cast<std::int64_t>(h.bvNodeCount);
     for (std::int64_t k = 0; k < count; ++k) {
-        const auto node = read_at<dtBVNode>(tile, l.bv_nodes + static_cast<std::uint64_t>(k) * sizeof(dtBVNode));
+        const auto node =
+            read_at<dtBVNode>(tile, l.bv_nodes + static_cast<std::uint64_t>(k) * sizeof(dtBVNode));
         if (node.i >= 0 && node.i >= h.polyCount)
-            return at_index("bounding volume", static_cast<std::uint64_t>(k), "names a polygon beyond the tile's");
+            return at_index("bounding volume", static_cast<std::uint64_t>(k),
+                            "names a polygon beyond the tile's");
         // An inner node skips forward past its children, never past the end.
         if (node.i < 0 && (node.i == INT_MIN || k - static_cast<std::int64_t>(node.i) > count))
             return at_index("bounding volume", static_cast<std::uint64_t>(k), "skips beyond the tree");
@@ -212,8 +220,10 @@ NavBakeRead decode_nav_bake(std::span<const unsigned char> bytes, std::uint64_t 
         r.error = std::move(why);
         return r;
     };
-    if (bytes.size() < kNavBakeHeaderSize) return fail("shorter than the header (" + std::to_string(bytes.size()) + " bytes)");
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return fail("not a baked nav mesh (wrong magic)");
+    if (bytes.size() < kNavBakeHeaderSize)
+        return fail("shorter than the header (" + std::to_string(bytes.size()) + " bytes)");
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+        return fail("not a baked nav mesh (wrong magic)");
     const std::uint64_t version = get(bytes, 8, 4);
     if (version != kNavBakeVersion)
         return fail("baked with format " + std::to_string(version) + ", this build reads " +
@@ -237,7 +247,8 @@ std::string check_nav_tile(std::span<const unsigned char> tile) {
     if (std::string why = check_header(h); !why.empty()) return why;
     const Layout l = layout_of(h);
     if (l.end != tile.size())
-        return "the tile's counts need " + std::to_string(l.end) + " bytes, it has " + std::to_string(tile.size());
+        return "the tile's counts need " + std::to_string(l.end) + " bytes, it has " +
+               std::to_string(tile.size());
     if (std::string why = check_polygons(tile, h, l); !why.empty()) return why;
     return check_bounding_volumes(tile, h, l);
 }

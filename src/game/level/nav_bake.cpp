@@ -39,10 +39,28 @@ int load_at_level(const std::shared_ptr<ff::SceneList>& scenes, int index, int l
     return gm ? static_cast<int>(gm->LevelsContenu.size()) : 0;
 }
 
-// "Main levels 0, 1, 2" from {"Main level 0", ...}: the uses, for a message.
+// "Main levels 0-8, Arena level 0" from {"Main level 0", ...}: the uses, for a message.
 std::string uses_text(const std::vector<std::string>& uses) {
+    std::vector<std::pair<std::string, std::vector<int>>> scenes;  // in the order first used
+    for (const std::string& u : uses) {
+        const size_t at = u.rfind(" level ");
+        const std::string scene = u.substr(0, at);
+        const int level = std::stoi(u.substr(at + 7));
+        auto it = std::find_if(scenes.begin(), scenes.end(), [&](const auto& s) { return s.first == scene; });
+        if (it == scenes.end()) it = scenes.insert(scenes.end(), {scene, {}});
+        it->second.push_back(level);
+    }
     std::string out;
-    for (const std::string& u : uses) out += (out.empty() ? "" : ", ") + u;
+    for (const auto& [scene, levels] : scenes) {
+        const bool run = levels.back() - levels.front() + 1 == static_cast<int>(levels.size());
+        std::string list;
+        if (levels.size() > 1 && run) {
+            list = std::to_string(levels.front()) + "-" + std::to_string(levels.back());
+        } else {
+            for (const int l : levels) list += (list.empty() ? "" : ", ") + std::to_string(l);
+        }
+        out += (out.empty() ? "" : "; ") + scene + (levels.size() > 1 ? " levels " : " level ") + list;
+    }
     return out;
 }
 
@@ -72,19 +90,24 @@ std::vector<NavBakeInput> collect_nav_inputs(std::vector<std::string>& errors) {
     std::string loading;  // the scene load under way, as `uses` names it
     ff::set_nav_build_watcher([&](const ff::NavBuildInput& input, const ff::NavSettings& settings) {
         const std::uint64_t hash = ff::nav_build_hash(input, settings);
-        auto it = std::find_if(found.begin(), found.end(), [&](const NavBakeInput& f) { return f.hash == hash; });
+        auto it =
+            std::find_if(found.begin(), found.end(), [&](const NavBakeInput& f) { return f.hash == hash; });
         if (it == found.end()) it = found.insert(found.end(), {hash, input, settings, {}});
-        if (std::find(it->uses.begin(), it->uses.end(), loading) == it->uses.end()) it->uses.push_back(loading);
+        if (std::find(it->uses.begin(), it->uses.end(), loading) == it->uses.end())
+            it->uses.push_back(loading);
     });
     ff::open_prefs_in_memory();
     try {
         const auto scenes = std::make_shared<ff::SceneList>(ff::asset_root() / "scenes");
         for (int i = 0; i < scenes->count(); ++i) {
+            // Every designed level, and the first beyond them (which plays with
+            // a copy of the last one's content).
             int levels = 1;
             for (int level = 0; level < levels; ++level) {
                 loading = scenes->name(i) + " level " + std::to_string(level);
                 try {
-                    levels = std::max(levels, load_at_level(scenes, i, level));
+                    const int designed = load_at_level(scenes, i, level);
+                    if (designed > 0) levels = std::max(levels, designed + 1);
                 } catch (const ff::DataError& e) {
                     errors.push_back(loading + ": " + e.what());
                     break;
@@ -119,7 +142,8 @@ bool bake_nav_meshes(const fs::path& folder, std::vector<std::string>& report) {
         const fs::path part = file.string() + ".part";
         {
             std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             if (!out) {
                 report.push_back(shown(file) + ": cannot be written");
                 ok = false;
@@ -138,13 +162,16 @@ bool bake_nav_meshes(const fs::path& folder, std::vector<std::string>& report) {
     }
     if (ok)
         for (const fs::path& f : baked_files_in(folder))
-            if (!wanted.count(f) && fs::remove(f, ec)) report.push_back(shown(f) + ": removed (no scene uses it)");
+            if (!wanted.count(f) && fs::remove(f, ec))
+                report.push_back(shown(f) + ": removed (no scene uses it)");
     return ok;
 }
 
-std::vector<std::string> baked_nav_mesh_problems(const std::vector<NavBakeInput>& inputs, const fs::path& folder) {
+std::vector<std::string> baked_nav_mesh_problems(const std::vector<NavBakeInput>& inputs,
+                                                 const fs::path& folder) {
     std::vector<std::string> problems;
-    const std::string fix = "; bake again with " + std::string(kBakeNavCommand) + " and commit assets/navmesh";
+    const std::string fix =
+        "; bake again with " + std::string(kBakeNavCommand) + " and commit assets/navmesh";
     std::set<fs::path> used;
     for (const NavBakeInput& in : inputs) {
         const fs::path file = folder / ff::nav_bake_file_name(in.hash);
@@ -155,7 +182,8 @@ std::vector<std::string> baked_nav_mesh_problems(const std::vector<NavBakeInput>
         }
         const ff::NavBakeRead read = ff::decode_nav_bake(read_bytes(file), in.hash);
         if (read.tile.empty()) {
-            problems.push_back(shown(file) + " (" + uses_text(in.uses) + ") is not usable: " + read.error + fix);
+            problems.push_back(shown(file) + " (" + uses_text(in.uses) + ") is not usable: " + read.error +
+                               fix);
             continue;
         }
         if (read.tile != ff::build_nav_mesh_data(in.input, in.settings).tile)

@@ -1,7 +1,8 @@
 #pragma once
 // Baking the game's nav meshes, as a level designer bakes them in an editor:
 // every scene of the build list is loaded at every level its gamemanager
-// shows (each in a fresh world, through its first frame), and every distinct
+// has content for and the first level beyond them (each in a fresh world,
+// through its first frame), and every distinct
 // ground-and-obstacles input a nav mesh was made from is built with Recast
 // and written to <asset root>/navmesh/<input hash>.navmesh (the engine's
 // nav_build_cache.h reads them at scene loads).

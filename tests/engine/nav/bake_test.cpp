@@ -152,24 +152,42 @@ TEST(NavBakeFile, ReadsBackAndRefusesEveryKindOfDamage) {
         {"empty", {}, "shorter than the header"},
         {"cut inside the header", {good.begin(), good.begin() + 20}, "shorter than the header"},
         {"cut inside the tile", {good.begin(), good.end() - 7}, "the header says"},
-        {"wrong magic", [&] { auto b = good; b[0] = 'X'; return b; }(), "wrong magic"},
-        {"other format", [&] { auto b = good; b[8] = 9; return b; }(), "format 9"},
+        {"wrong magic",
+         [&] {
+             auto b = good;
+             b[0] = 'X';
+             return b;
+         }(),
+         "wrong magic"},
+        {"other format",
+         [&] {
+             auto b = good;
+             b[8] = 9;
+             return b;
+         }(),
+         "format 9"},
         {"stale input", encode_nav_bake(hash ^ 1, built.tile), "other ground or settings"},
-        {"one byte flipped", [&] { auto b = good; b[b.size() / 2] ^= 0x10; return b; }(), "checksum"},
+        {"one byte flipped",
+         [&] {
+             auto b = good;
+             b[b.size() / 2] ^= 0x10;
+             return b;
+         }(),
+         "checksum"},
         {"not a Detour tile", rewrapped([](auto& t) { t[0] ^= 1; }), "not Detour nav mesh data"},
         {"more vertices than bytes", rewrapped([](auto& t) {
-             write_at(t, offsetof(dtMeshHeader, vertCount), read_at<int>(t, offsetof(dtMeshHeader, vertCount)) + 1);
+             write_at(t, offsetof(dtMeshHeader, vertCount),
+                      read_at<int>(t, offsetof(dtMeshHeader, vertCount)) + 1);
          }),
          "the tile's counts need"},
-        {"vertex index beyond the vertices", rewrapped([&](auto& t) {
-             write_at<unsigned short>(t, polys + offsetof(dtPoly, verts), 0xfff0);
-         }),
+        {"vertex index beyond the vertices",
+         rewrapped([&](auto& t) { write_at<unsigned short>(t, polys + offsetof(dtPoly, verts), 0xfff0); }),
          "names a vertex beyond"},
-        {"neighbour beyond the polygons", rewrapped([&](auto& t) {
-             write_at<unsigned short>(t, polys + offsetof(dtPoly, neis), 0x7ff0);
-         }),
+        {"neighbour beyond the polygons",
+         rewrapped([&](auto& t) { write_at<unsigned short>(t, polys + offsetof(dtPoly, neis), 0x7ff0); }),
          "names a neighbour beyond"},
-        {"no room for links", rewrapped([](auto& t) { write_at(t, offsetof(dtMeshHeader, maxLinkCount), 0); }),
+        {"no room for links",
+         rewrapped([](auto& t) { write_at(t, offsetof(dtMeshHeader, maxLinkCount), 0); }),
          "no room for links"},
         {"bounds not a number", rewrapped([](auto& t) {
              write_at(t, offsetof(dtMeshHeader, bmax), std::numeric_limits<float>::quiet_NaN());
@@ -233,7 +251,13 @@ TEST_F(BakedNavTest, AStaleOrDamagedFileIsIgnoredWithOneErrorAndTheMeshStillWork
     write_at<unsigned short>(tile, first_poly_at(tile) + offsetof(dtPoly, verts), 0xfff0);
     for (const Case& c :
          {Case{"stale", encode_nav_bake(field_hash() + 1, built.tile), "other ground or settings"},
-          Case{"damaged", [&] { auto b = good; b[b.size() - 3] ^= 0xff; return b; }(), "checksum"},
+          Case{"damaged",
+               [&] {
+                   auto b = good;
+                   b[b.size() - 3] ^= 0xff;
+                   return b;
+               }(),
+               "checksum"},
           Case{"bad index under a good checksum", encode_nav_bake(field_hash(), tile), "beyond"}}) {
         clear_nav_build_cache();
         write(file_for(field_hash()), c.bytes);

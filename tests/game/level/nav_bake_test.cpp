@@ -71,10 +71,13 @@ TEST_F(NavBakeTest, TheCheckNamesMissingDamagedAndLeftOverFiles) {
 
     const std::vector<std::string> problems = baked_nav_mesh_problems(inputs_, dir);
     ASSERT_EQ(problems.size(), 3u);
-    EXPECT_NE(problems[0].find(missing + " is missing for " + inputs_[0].uses[0]), std::string::npos) << problems[0];
+    const std::string scene = inputs_[0].uses[0].substr(0, inputs_[0].uses[0].find(' '));
+    EXPECT_NE(problems[0].find(missing + " is missing for " + scene + " level"), std::string::npos)
+        << problems[0];
     EXPECT_NE(problems[1].find(damaged), std::string::npos) << problems[1];
     EXPECT_NE(problems[1].find("checksum"), std::string::npos) << problems[1];
-    EXPECT_NE(problems[2].find("0000000000000000.navmesh is used by no scene"), std::string::npos) << problems[2];
+    EXPECT_NE(problems[2].find("0000000000000000.navmesh is used by no scene"), std::string::npos)
+        << problems[2];
     for (const std::string& p : problems) EXPECT_NE(p.find(kBakeNavCommand), std::string::npos) << p;
     fs::remove_all(dir);
 }
