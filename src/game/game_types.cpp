@@ -25,6 +25,7 @@
 #include "game/level/flagctr.h"
 #include "game/level/gamemanager.h"
 #include "game/level/grdcolor.h"
+#include "game/level/hidesonshow.h"
 #include "game/level/materailctr.h"
 #include "game/level/mscctr.h"
 #include "game/level/sound_manager.h"
@@ -57,6 +58,7 @@ void register_game_types() {
     register_component<instantbox>("instantbox");
     register_component<solidlvlup>("solidlvlup");
     register_component<firsttags>("firsttags");
+    register_component<hidesonshow>("hidesonshow");
     register_component<coincolid>("coincolid");
     register_component<materailctr>("materailctr");
     register_component<grdcolor>("grdcolor");

@@ -1,6 +1,7 @@
 // The bot plays the real program headless from a fresh store: it wins the
 // first three levels in one run, one report line each, and the store's level
-// and flag count rise as the flags say.
+// and flag count rise as the flags say; from a stored later level, also one
+// beyond the designed ones, it wins that level.
 
 #include "scenario.h"
 
@@ -47,24 +48,38 @@ TEST(Autoplay, WinsTheFirstThreeLevelsFromAFreshStore) {
     EXPECT_EQ(store.get_int("flaglvl"), 1 + 2 + 3);
 }
 
-// A store at a later level: the bot wins that level, and the run ends there.
-TEST(Autoplay, FromAStoreAtLevelFiveWinsLevelFive) {
+namespace {
+
+// A store at `level` with `flags` taken so far: the bot wins that level,
+// taking `fronts` flags, and the run ends there.
+void wins_stored_level(int level, int flags, int fronts) {
     Scenario s;
     {
         ff::PrefStore store(s.options.prefs);
         store.set_int("firsttime", 0);
-        store.set_int("level", 5);
-        store.set_int("flaglvl", 20);
+        store.set_int("level", level);
+        store.set_int("flaglvl", flags);
     }
-    ASSERT_EQ(run_program(s, "--autoplay --until-level 6 --seconds 3000"), 0)
+    ASSERT_EQ(run_program(s, "--autoplay --until-level " + std::to_string(level + 1) + " --seconds 3000"), 0)
         << std::ifstream(s.dir / "out.txt").rdbuf();
     const auto lines = lines_of(s.dir / "out.txt");
     ASSERT_EQ(lines.size(), 1u) << std::ifstream(s.dir / "out.txt").rdbuf();
-    EXPECT_EQ(lines[0].rfind("autoplay: level 5 won, 6 flags", 0), 0u) << lines[0];
+    const std::string report =
+        "autoplay: level " + std::to_string(level) + " won, " + std::to_string(fronts) + " flags";
+    EXPECT_EQ(lines[0].rfind(report, 0), 0u) << lines[0];
     ff::PrefStore store(s.options.prefs);
-    EXPECT_EQ(store.get_int("level"), 6);
-    EXPECT_EQ(store.get_int("flaglvl"), 26);
+    EXPECT_EQ(store.get_int("level"), level + 1);
+    EXPECT_EQ(store.get_int("flaglvl"), flags + fronts);
 }
+
+}  // namespace
+
+TEST(Autoplay, FromAStoreAtLevelFiveWinsLevelFive) { wins_stored_level(5, 20, 6); }
+
+// A level beyond the eight designed ones plays all eight fronts with the
+// kept copy of the last designed content: the bot wins it and the stored
+// level goes on rising.
+TEST(Autoplay, FromAStoreBeyondTheDesignedLevelsWinsThatLevel) { wins_stored_level(8, 36, 8); }
 
 // A run whose store has already reached the level ends in its first frame,
 // before the bot has moved the commander; a wrong value is refused with its

@@ -73,6 +73,56 @@ TEST(MainScene, StartsAtLevelOneWithEverythingInPlace) {
     for (size_t i = 0; i < log.lines.size(); ++i) EXPECT_EQ(log.levels[i], log::Level::Info) << log.lines[i];
 }
 
+// Each designed level plays with its own content alone; a level beyond the
+// designed ones shows no designed content and plays with the kept copy of
+// the last one. Every coin and build site on the field is part of the content
+// shown.
+TEST(MainScene, ALevelShowsItsOwnContentAndLaterLevelsTheKeptOne) {
+    struct Case {
+        int level, sites, coins;  // sites: tent, depot and soldier-level sites
+    };
+    for (const Case& c :
+         {Case{0, 3, 45}, Case{3, 3, 81}, Case{7, 5, 195}, Case{8, 5, 195}, Case{30, 5, 195}}) {
+        const int level = c.level;
+        Scenario s;
+        {
+            PrefStore store(s.options.prefs);
+            store.set_int("firsttime", 0);
+            store.set_int("level", level);
+        }
+        bool checked = false;
+        s.each_frame = [&](World& w) {
+            if (w.time.frame_count() != 4) return;
+            checked = true;
+            ASSERT_TRUE(gamemanager::instance);
+            const auto& designed = gamemanager::instance->LevelsContenu;
+            ASSERT_EQ(designed.size(), 8u);
+            for (size_t i = 0; i < designed.size(); ++i)
+                EXPECT_EQ(designed[i]->active_self(), static_cast<int>(i) == level) << "content " << i;
+            Transform* kept_at = designed[0]->transform().parent()->find("Beyond");
+            ASSERT_NE(kept_at, nullptr);
+            GameObject* kept = &kept_at->game_object();
+            EXPECT_EQ(kept->active_self(), level >= 8);
+            const Transform& shown =
+                level < 8 ? designed[static_cast<size_t>(level)]->transform() : kept->transform();
+            int sites = 0, coins = 0;
+            for (GameObject* go : w.objects()) {
+                if (!go->active_in_hierarchy()) continue;
+                const std::string tag = go->tag();
+                const bool site = tag == "instantbox" || tag == "solidlvl";
+                const bool coin = tag == "griscoin" || tag == "goldcoin";
+                if (!site && !coin) continue;
+                EXPECT_TRUE(go->transform().is_child_of(shown)) << go->path();
+                (site ? sites : coins) += 1;
+            }
+            EXPECT_EQ(sites, c.sites) << "level " << level;
+            EXPECT_EQ(coins, c.coins) << "level " << level;
+        };
+        EXPECT_EQ(s.run(0.1), 0);
+        EXPECT_TRUE(checked) << "level " << level;
+    }
+}
+
 TEST(MainScene, TheCommanderWalksWhereTheScriptSteersAndTheCameraFollows) {
     Scenario s;
     s.script("0.50 stick 0 1\n"  // 2 s forward at 6 m/s

@@ -2,7 +2,8 @@
 """Writes the economy of the game: the coin, build-site and zone templates,
 their materials, and in the main scene the commander's pickup set-up, the
 formation and the fight and heal zones on the player's base, and the content
-of the eight level objects (coins, build sites, the soldier-level site).
+of the eight level objects (coins, build sites, the soldier-level site) and
+of `Beyond`, the content the levels after them play with.
 
     python3 tools/make_economy/make_economy.py
 
@@ -290,7 +291,11 @@ def scatter(rng, count, taken, placed):
     return out
 
 
-def level(index):
+def level(index, name=None, shown=False, hides=()):
+    """The content of designed level `index`: its coins, build sites and the
+    soldier-level site, under `name` (Level<index> unless given). `shown`
+    content starts shown; `hides` names what this content hides when it is
+    shown."""
     tents, depots, tent_price, depot_price, grey, gold = level_plan(index)
     rng = random.Random(1000 + index)
     places = site_places(tents + depots)
@@ -325,19 +330,29 @@ def level(index):
         sites.append({"template": kind, "name": "%s%d" % (kind, counts[kind]), "position": [x, 0, z],
                       "overrides": {"Label/Price": {"Text": {"text": str(price)}}}})
         counts[kind] += 1
-    name = "Level%d" % index
-    return obj(name, active=False, children=[
+    name = name or "Level%d" % index
+    comps = [{"type": "hidesonshow", "objects": list(hides)}] if hides else []
+    return obj(name, components=comps, children=[
         obj("Coins", components=[{"type": "firsttags", "tr": "PlayerBase/Levels/%s/Coins" % name}], children=coins),
         obj("Sites", children=sites),
         {"template": "SoldierLevelSite", "position": [SOLDIER_SITE[0], 0, SOLDIER_SITE[1]]},
-    ])
+    ], **({} if shown else {"active": False}))
+
+
+BEYOND = "PlayerBase/Levels/Beyond"
 
 
 def levels():
     """The level content rides on the base, so that what a level has left
     (coins, unpaid sites) comes along when a front falls. Its positions are
-    written in world terms of the base's starting place."""
-    return obj("Levels", [0, 0, -BASE_Z], children=[level(i) for i in range(LEVELS)])
+    written in world terms of the base's starting place.
+
+    The levels beyond the designed ones show no designed content; they play
+    with `Beyond`, a copy of the last designed level's content that starts
+    shown. Each designed level's content hides it when the level shows that
+    content, so a designed level has exactly its own objects."""
+    designed = [level(i, hides=[BEYOND]) for i in range(LEVELS)]
+    return obj("Levels", [0, 0, -BASE_Z], children=designed + [level(LEVELS - 1, "Beyond", shown=True)])
 
 
 # ===== The screen ===========================================================

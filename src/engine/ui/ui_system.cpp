@@ -242,7 +242,18 @@ void UiSystem::input_step() {
     if (in.pointer_held())
         if (Joystick* j = held_joystick_.get(); j && j->held()) j->drag(at);
     if (in.pointer_released() && !release_first) release(at);
-    over_ui_ = press_on_ui_ || element_at(at) != nullptr;
+    // A press made this frame has just hit-tested this very point.
+    over_ui_ = press_on_ui_;
+    hover_known_ = press_on_ui_ || in.pointer_pressed();
+    hover_at_ = at;
+}
+
+bool UiSystem::pointer_over_ui() {
+    if (!hover_known_) {
+        over_ui_ = element_at(hover_at_) != nullptr;
+        hover_known_ = true;
+    }
+    return over_ui_;
 }
 
 // ===== Draw list ============================================================

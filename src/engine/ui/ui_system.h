@@ -51,8 +51,11 @@ public:
 
     // ===== Pointer ===========================================================
     // True when the pointer is over an interface element now, or its current
-    // press (held, or released in this frame) began on one.
-    bool pointer_over_ui() const { return over_ui_; }
+    // press (held, or released in this frame) began on one. Without a press,
+    // the hover test is made when first asked in a frame (at the pointer's
+    // place of that frame) and kept for the rest of it: a frame in which
+    // nobody asks walks no interface tree.
+    bool pointer_over_ui();
     // True in the frame of a press that no interface element caught.
     bool press_reaches_world() const { return press_reaches_world_; }
     // The top-most raycast target at a screen point (pixels), or nullptr.
@@ -89,6 +92,8 @@ private:
     Ref<Joystick> held_joystick_;
     bool press_on_ui_ = false;
     bool over_ui_ = false;
+    bool hover_known_ = true;  // over_ui_ holds this frame's answer
+    glm::vec2 hover_at_{0};    // where the pointer is this frame
     bool press_reaches_world_ = false;
     std::string toast_;
     double toast_until_ = -1;  // unscaled time

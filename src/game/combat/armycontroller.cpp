@@ -8,10 +8,14 @@
 #include "game/combat/bulletctr.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/player_units.h"
 #include "game/combat/units.h"
 #include "game/level/sound_manager.h"
 
 namespace game {
+
+void armycontroller::on_enable() { world().system<PlayerUnits>().join(*this); }
+void armycontroller::on_disable() { world().system<PlayerUnits>().leave(*this); }
 
 void armycontroller::start() {
     hp_ = get_component<healthctr>();

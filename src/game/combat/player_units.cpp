@@ -12,36 +12,42 @@
 #include "game/level/progress_keys.h"
 #include "game/level/ui_manager.h"
 
-#include <typeinfo>
+#include <vector>
 
 namespace game {
+
+namespace {
+
+// Keeps the live units that stand at the scene root.
+template <class T> void take_roots(const std::vector<Ref<T>>& live, std::vector<Ref<T>>& out) {
+    out.clear();
+    for (const Ref<T>& r : live)
+        if (T* unit = r.get(); unit && !unit->transform().parent()) out.push_back(r);
+}
+
+template <class T> void remove(std::vector<Ref<T>>& live, T& unit) {
+    std::erase_if(live, [&](const Ref<T>& r) { return r.get() == &unit || !r; });
+}
+
+}  // namespace
+
+void PlayerUnits::join(armycontroller& soldier) { live_soldiers_.emplace_back(soldier); }
+void PlayerUnits::leave(armycontroller& soldier) { remove(live_soldiers_, soldier); }
+void PlayerUnits::join(tankctr& tank) { live_tanks_.emplace_back(tank); }
+void PlayerUnits::leave(tankctr& tank) { remove(live_tanks_, tank); }
 
 void PlayerUnits::refresh() {
     const int64_t frame = world().time.frame_count();
     if (frame == frame_) return;
     frame_ = frame;
-    // The tents and depots make their units at the scene root, so the roots
-    // are all there is to look through (a scene holds thousands of objects:
-    // coins of every level, scenery, the fronts).
-    soldiers_.clear();
-    tanks_.clear();
-    // Both classes are final, so comparing the exact type finds the same
-    // components a cast would, at a fraction of its cost.
-    for (GameObject* go : world().roots()) {
-        if (!go->active_in_hierarchy()) continue;
-        for (const auto& c : go->components()) {
-            if (!c->enabled()) continue;
-            const std::type_info& type = typeid(*c);
-            if (type == typeid(armycontroller)) soldiers_.push_back(static_cast<armycontroller*>(c.get()));
-            else if (type == typeid(tankctr)) tanks_.push_back(static_cast<tankctr*>(c.get()));
-        }
-    }
+    take_roots(live_soldiers_, soldiers_);
+    take_roots(live_tanks_, tanks_);
 }
 
 void PlayerUnits::fill(std::vector<Ref<armycontroller>>& soldiers, std::vector<Ref<tankctr>>& tanks) {
     refresh();
-    soldiers.assign(soldiers_.begin(), soldiers_.end());
-    tanks.assign(tanks_.begin(), tanks_.end());
+    soldiers = soldiers_;
+    tanks = tanks_;
 }
 
 dotmanager* PlayerUnits::formation() {

@@ -1,10 +1,10 @@
 #pragma once
 // The player's units and formation as the spawners see them: every active
-// soldier and tank of the player, gathered at most once per frame however
-// many tents ask, and the scene's one formation slot manager. The units are
-// looked for among the scene's root objects, where the tents and depots
-// make them.
-
+// soldier and tank of the player at the scene root (where the tents and
+// depots make them), taken once per frame however many tents ask, and the
+// scene's one formation slot manager. The units enter and leave the list
+// themselves as they become live and stop being so (enabled on an active
+// object), so nothing walks the scene to find them.
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
 #include "engine/core/system.h"
@@ -22,15 +22,25 @@ class dotmanager;
 class PlayerUnits : public System {
 public:
     using System::System;
-    // Copies this frame's soldiers and tanks into the given lists.
+    // Copies this frame's soldiers and tanks into the given lists: those
+    // live at the first call in the frame (units made later in the frame
+    // count from the next one).
     void fill(std::vector<Ref<armycontroller>>& soldiers, std::vector<Ref<tankctr>>& tanks);
     // The scene's formation slot manager, or none.
     dotmanager* formation();
 
+    // Called by the units as they become live and stop being so.
+    void join(armycontroller& soldier);
+    void leave(armycontroller& soldier);
+    void join(tankctr& tank);
+    void leave(tankctr& tank);
+
 private:
     void refresh();
-    std::vector<armycontroller*> soldiers_;
-    std::vector<tankctr*> tanks_;
+    std::vector<Ref<armycontroller>> live_soldiers_;  // in the order they became live
+    std::vector<Ref<tankctr>> live_tanks_;
+    std::vector<Ref<armycontroller>> soldiers_;  // this frame's, at the root
+    std::vector<Ref<tankctr>> tanks_;
     Ref<dotmanager> formation_;
     int64_t frame_ = -1;
 };

@@ -6,9 +6,13 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/combat/bullettank.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/player_units.h"
 #include "game/combat/units.h"
 
 namespace game {
+
+void tankctr::on_enable() { world().system<PlayerUnits>().join(*this); }
+void tankctr::on_disable() { world().system<PlayerUnits>().leave(*this); }
 
 void tankctr::start() {
     hp_ = get_component<healthctr>();

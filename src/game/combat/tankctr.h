@@ -50,6 +50,8 @@ public:
 protected:
     void start() override;
     void update() override;
+    void on_enable() override;   // joins the player's units (player_units.h)
+    void on_disable() override;  // and leaves them
 
 private:
     Ref<healthctr> hp_;  // own hit points, found when it first runs

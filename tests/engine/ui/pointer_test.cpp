@@ -124,6 +124,32 @@ TEST_F(UiTest, PressOnTheInterfaceDoesNotReachTheWorld) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Hovering (no press) is tested when asked, once a frame, and never carried
+// into a later frame: a button that goes away or a pointer that moves off it
+// reads false in the next frame.
+TEST_F(UiTest, HoverIsAnsweredForTheFrameItIsAskedIn) {
+    Canvas& canvas = make_canvas();
+    int clicks = 0;
+    Button& button = make_button(canvas.game_object(), "Fight", {270, 480}, {200, 80}, &clicks);
+    EXPECT_FALSE(ui().pointer_over_ui()) << "no pointer yet";
+
+    input().pointer_event({270, 480}, false);  // moved over the button
+    world.step(kStep);
+    EXPECT_TRUE(ui().pointer_over_ui());
+    button.game_object().set_active(false);
+    EXPECT_TRUE(ui().pointer_over_ui()) << "the answer holds for the frame";
+    world.step(kStep);
+    EXPECT_FALSE(ui().pointer_over_ui()) << "the button is gone";
+
+    button.game_object().set_active(true);
+    world.step(kStep);
+    EXPECT_TRUE(ui().pointer_over_ui());
+    input().pointer_event({20, 900}, false);  // moved off it
+    world.step(kStep);
+    EXPECT_FALSE(ui().pointer_over_ui());
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(UiTest, MaskedChildrenTakePressesOnlyInsideTheMask) {
     Canvas& canvas = make_canvas();
     RectTransform& view = make_rect(canvas.game_object(), "View", {0, 0}, {0, 0}, {100, 100}, {50, 910});

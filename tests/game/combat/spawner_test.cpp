@@ -7,6 +7,7 @@
 #include "game/combat/armycontroller.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/instantarmy.h"
+#include "game/combat/player_units.h"
 #include "game/combat/tankctr.h"
 #include "game/combat/tankinstant.h"
 #include "game/level/materailctr.h"
@@ -177,4 +178,33 @@ TEST_F(Spawners, FightEndsOnlyWithTheLastUnitAndOnlyThroughATent) {
     ui->fightstart();
     seconds(1);
     EXPECT_TRUE(ui->fight);
+}
+
+// The units the tents count keep themselves on the list: a hidden unit, a
+// switched-off behaviour or one moved under another object is no longer
+// counted from the next frame, and counts again once back; a unit that is
+// gone leaves no empty entry behind.
+TEST_F(Spawners, TheTentsCountOnlyLiveUnitsAtTheRoot) {
+    GameObject& soldier = spawn("Soldier", {0, 1, -10});
+    GameObject& tank = spawn("Tank", {4, 0, -10});
+    std::vector<Ref<armycontroller>> s;
+    std::vector<Ref<tankctr>> t;
+    auto counted = [&] {
+        frames(1);
+        w.system<PlayerUnits>().fill(s, t);
+        return std::pair(static_cast<int>(s.size()), static_cast<int>(t.size()));
+    };
+    EXPECT_EQ(counted(), std::pair(1, 1));
+    soldier.set_active(false);
+    tank.get_component<tankctr>()->set_enabled(false);
+    EXPECT_EQ(counted(), std::pair(0, 0));
+    soldier.set_active(true);
+    tank.get_component<tankctr>()->set_enabled(true);
+    EXPECT_EQ(counted(), std::pair(1, 1));
+    soldier.transform().set_parent(&tank.transform(), true);
+    EXPECT_EQ(counted(), std::pair(0, 1));
+    soldier.transform().set_parent(nullptr, true);
+    w.destroy(tank);
+    EXPECT_EQ(counted(), std::pair(1, 0));
+    EXPECT_TRUE(s[0]);
 }
