@@ -48,10 +48,13 @@ void BM_WholeLevel(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         w.load_scene_now(0);
         const double start = w.time.time();
-        // At most an hour of game time: a level the bot cannot win still ends.
-        while (prefs().get_int(progress_keys::level) == level && w.time.time() - start < 3600) {
+        // Until the bot sees the stored level move on (it notes that after
+        // each frame, as the program does), at most an hour of game time: a
+        // level the bot cannot win still ends.
+        while (bot.levels_won() == 0 && w.time.time() - start < 3600) {
             bot.frame(w);
             w.step(1.0f / 60.0f);
+            bot.observe(w);
         }
         wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         game_seconds += w.time.time() - start;

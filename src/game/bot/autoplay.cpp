@@ -55,6 +55,10 @@ void Autoplay::observe(World& world) {
     // A scene load makes a new level controller (the old handle reads empty,
     // even if the new one took the old one's memory).
     UiManager* ui = UiManager::instance.get();
+    const int64_t frame = world.time.frame_count();
+    if (ui && frame == observed_frame_ && observed_scene_.get() == ui) return;
+    observed_frame_ = frame;
+    observed_scene_ = ui;
     if (!scene_ || scene_.get() != ui) {
         if (following_ && !ended_) end_attempt(world, stored(progress_keys::level) > level_);
         following_ = false;

@@ -17,6 +17,7 @@
 #include "game/bot/bot_plan.h"
 #include "game/game.h"
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
@@ -40,7 +41,8 @@ public:
     // Decides and feeds this frame's input (call before the frame runs).
     void frame(World& world);
     // Notes a level end (call after a frame too, so that a run that stops
-    // right after a win still reports it).
+    // right after a win still reports it). A second call before the next
+    // frame, in the same scene, has nothing new to see and reads nothing.
     void observe(World& world);
 
     int levels_won() const { return won_; }
@@ -69,6 +71,9 @@ private:
     double dodge_until_ = 0;
     glm::vec2 dodge_{0};
     int won_ = 0, lost_ = 0;
+    // The frame and level controller of the last observation.
+    int64_t observed_frame_ = -1;
+    Ref<UiManager> observed_scene_;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/combat/armycontroller.h"
 #include "game/combat/dotmanager.h"
 #include "game/combat/healthctr.h"
+#include "game/combat/player_units.h"
 #include "game/combat/tankctr.h"
 #include "game/economy/coincolid.h"
 #include "game/economy/instantbox.h"
@@ -16,6 +17,7 @@
 
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace game {
 
@@ -71,39 +73,40 @@ FieldView look(World& world, FieldMemo& memo) {
 
     if (const dotmanager* formation = memo.formation.get()) v.open_slots = formation->dotlvl;
 
-    // One pass over the scene: what is found by its tag, and the player's
-    // units by their behaviour (looked for only on the armies' layers).
-    for (GameObject* go : world.objects()) {
-        if (!go->active_in_hierarchy()) continue;
-        const int layer = go->layer();
-        if (memo.army_layer < 0 || layer == memo.army_layer || layer == memo.tank_layer) {
-            if (const armycontroller* a = go->get_component<armycontroller>(); a && a->enabled())
-                ++v.soldiers;
-            else if (const tankctr* t = go->get_component<tankctr>(); t && t->enabled()) ++v.tanks;
-        }
-        // Tags as views: their lengths are compared before their letters.
-        const std::string_view tag = go->tag();
-        const Transform& t = go->transform();
-        if (tag == "griscoin"sv || tag == "goldcoin"sv) {
+    // The player's units as they keep themselves listed (player_units.h),
+    // counted on the armies' layers.
+    const PlayerUnits& units = world.system<PlayerUnits>();
+    auto on_army_layers = [&](const Component& unit) {
+        const int layer = unit.game_object().layer();
+        return memo.army_layer < 0 || layer == memo.army_layer || layer == memo.tank_layer;
+    };
+    for (const Ref<armycontroller>& r : units.live_soldiers())
+        if (const armycontroller* a = r.get(); a && on_army_layers(*a)) ++v.soldiers;
+    for (const Ref<tankctr>& r : units.live_tanks())
+        if (const tankctr* t = r.get(); t && on_army_layers(*t)) ++v.tanks;
+
+    // The rest by its tag, through the world's lists of tagged objects.
+    for (const auto& [tag, gold] : {std::pair{"griscoin"sv, false}, std::pair{"goldcoin"sv, true}}) {
+        for (GameObject* go : world.find_all_with_tag(tag)) {
+            const Transform& t = go->transform();
             if (commander && t.is_child_of(*commander)) continue;  // carried
             if (t.parent() && std::string_view(t.parent()->game_object().tag()) == "tagneeded"sv)
                 continue;  // being paid
-            v.coins.push_back({t.position(), tag == "goldcoin"sv});
-        } else if (tag == "instantbox"sv) {
-            if (const instantbox* site = go->get_component<instantbox>(); site && site->numbercointag > 0)
-                v.sites.push_back({t.position(), site->numbercointag});
-        } else if (tag == "solidlvl"sv) {
-            if (const solidlvlup* site = go->get_component<solidlvlup>(); site && site->numbercointag > 0)
-                v.level_site = FieldView::Site{t.position(), site->numbercointag};
-        } else if (tag == "fight"sv) {
-            if (!v.fight_zone) v.fight_zone = t.position();
-        } else if (tag == "heal"sv) {
-            if (!v.heal_zone) v.heal_zone = t.position();
-        } else if (tag == "enemzone"sv) {
-            for (int i = 1; i < t.child_count(); ++i)
-                if (t.child(i).game_object().active_in_hierarchy())
-                    v.enemies.push_back(t.child(i).position());
+            v.coins.push_back({t.position(), gold});
         }
+    }
+    for (GameObject* go : world.find_all_with_tag("instantbox"))
+        if (const instantbox* site = go->get_component<instantbox>(); site && site->numbercointag > 0)
+            v.sites.push_back({go->transform().position(), site->numbercointag});
+    for (GameObject* go : world.find_all_with_tag("solidlvl"))
+        if (const solidlvlup* site = go->get_component<solidlvlup>(); site && site->numbercointag > 0)
+            v.level_site = FieldView::Site{go->transform().position(), site->numbercointag};
+    if (GameObject* go = world.find_with_tag("fight")) v.fight_zone = go->transform().position();
+    if (GameObject* go = world.find_with_tag("heal")) v.heal_zone = go->transform().position();
+    for (GameObject* go : world.find_all_with_tag("enemzone")) {
+        const Transform& t = go->transform();
+        for (int i = 1; i < t.child_count(); ++i)
+            if (t.child(i).game_object().active_in_hierarchy()) v.enemies.push_back(t.child(i).position());
     }
 
     float best = std::numeric_limits<float>::max();

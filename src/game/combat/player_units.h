@@ -29,6 +29,12 @@ public:
     // The scene's formation slot manager, or none.
     dotmanager* formation();
 
+    // Every live soldier and tank of the player now, wherever it stands, in
+    // the order they became live (an entry may read empty once its unit is
+    // freed without the usual callbacks).
+    const std::vector<Ref<armycontroller>>& live_soldiers() const { return live_soldiers_; }
+    const std::vector<Ref<tankctr>>& live_tanks() const { return live_tanks_; }
+
     // Called by the units as they become live and stop being so.
     void join(armycontroller& soldier);
     void leave(armycontroller& soldier);

@@ -42,7 +42,8 @@ void PlayerController::update() {
         if (animator) animator->play("idle");
     }
 
-    auto* hp = get_component<healthctr>();
+    healthctr* hp = hp_.get();
+    if (!hp) hp_ = hp = get_component<healthctr>();
     const int health = hp ? hp->health : kFullHealth;
     if (health <= 0 && !die) {
         show_placement("nat1");
@@ -55,7 +56,8 @@ void PlayerController::update() {
 void PlayerController::show_health_bar(int health) {
     if (!heal) return;
     world().system<PhysicsWorld>().overlap_sphere(transform().position(), kHealthBarRadius, lr, near_);
-    const auto* economy = get_component<coincolid>();
+    coincolid* economy = economy_.get();
+    if (!economy) economy_ = economy = get_component<coincolid>();
     const bool show = !near_.empty() || (economy && economy->startheal);
     heal->set_active(show);
     if (show && imgheal)

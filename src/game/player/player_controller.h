@@ -33,6 +33,9 @@ class Rigidbody;
 
 namespace game {
 
+class coincolid;
+class healthctr;
+
 class PlayerController : public Behaviour {
 public:
     static constexpr int kFullHealth = 300;
@@ -61,9 +64,13 @@ private:
     glm::vec2 stick() const;
     void show_health_bar(int health);
 
-    bool move = false;             // the stick is off centre this frame
-    bool die = false;              // the death has been reported
-    Ref<Animator> animator_;       // on the commander or its model, found when it first runs
+    bool move = false;        // the stick is off centre this frame
+    bool die = false;         // the death has been reported
+    Ref<Animator> animator_;  // on the commander or its model, found when it first runs
+    // The commander's own hit points and purse, looked up again only while
+    // the kept handle reads empty.
+    Ref<healthctr> hp_;
+    Ref<coincolid> economy_;
     std::vector<Collider*> near_;  // reused by the health bar's query
 };
 
