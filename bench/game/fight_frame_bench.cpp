@@ -4,7 +4,8 @@
 // One iteration is a whole frame: events, the world step with its render
 // step, the swap (no frame pacing). Run under a display; without one:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/game/bench_game --benchmark_filter=Fight
-// (Mesa's llvmpipe software renderer).
+// (Mesa's llvmpipe software renderer). FF_FIGHT_SHOT=file.png also saves a
+// screenshot of the fight after the timed frames.
 //   BM_LargestFightFrame   the whole frame while the fight runs
 
 #include "ads/service/ads_types.h"
@@ -29,6 +30,9 @@
 #include "scene_types.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
 
 using namespace ff;
 using namespace game;
@@ -87,6 +91,15 @@ void BM_LargestFightFrame(benchmark::State& state) {
     const RenderFrame& f = world.system<Renderer>().last_frame();
     state.counters["meshes"] = static_cast<double>(f.opaque.size() + f.transparent.size());
     state.counters["culled"] = f.culled;
+    // FF_FIGHT_SHOT=file.png saves one more frame after the timed ones, to
+    // look at what was measured.
+    if (const char* shot = std::getenv("FF_FIGHT_SHOT")) {
+        window.poll();
+        world.step(1.0f / 60.0f);
+        std::string why;
+        if (!window.screenshot(shot, &why)) state.SkipWithError(("no screenshot: " + why).c_str());
+        window.present();
+    }
     close_prefs();
 }
 // A fixed number of frames: the same four seconds of fight every run, so a

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace ff {
@@ -26,6 +27,7 @@ struct Window::Backend {
     bool es = false;            // an OpenGL ES 3.0 context
     bool imgui = false;         // the ImGui context and its backends exist
     bool pointer_down = false;  // the primary button as last reported
+    int samples = 0;            // a pixel of the framebuffer
     Inspector inspector;
     using Clock = std::chrono::steady_clock;
     Clock::time_point last_present{};
@@ -97,6 +99,67 @@ bool init_video(std::string& error) {
     return false;
 }
 
+// FF_SAMPLES: the samples a pixel asked for (0 to 16), or -1 for the
+// default (4, none on a software renderer).
+int asked_samples() {
+    const char* text = std::getenv("FF_SAMPLES");
+    if (!text || !*text) return -1;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (*end != '\0' || n < 0 || n > 16) {
+        log::warning(std::string("FF_SAMPLES: expected a sample count from 0 to 16, got \"") +
+                     log::excerpt(text, 40) + "\"; using the default");
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+// Whether the current context is one of Mesa's software renderers, where each
+// sample costs CPU time (asked through SDL: this file has no OpenGL headers).
+bool software_renderer() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kRendererName = 0x1F01;  // GL_RENDERER
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get_string ? reinterpret_cast<const char*>(get_string(kRendererName)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+}
+
+void destroy_window(Window::Backend& b) {
+    if (b.context) SDL_GL_DeleteContext(b.context);
+    if (b.window) SDL_DestroyWindow(b.window);
+    b.context = nullptr;
+    b.window = nullptr;
+}
+
+// A hidden window with `samples` a pixel and its context, made current.
+// False with `error` set (and nothing left made) when either fails.
+bool make_window(Window::Backend& b, int width, int height, int samples, std::string& error) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    b.window = SDL_CreateWindow("Flagfront", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                    SDL_WINDOW_HIDDEN);
+    if (!b.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+#if defined(FF_GLES)
+    const bool have_context = make_context(b, true);
+#else
+    const char* es = std::getenv("FF_GL_ES");  // "1": the phone's OpenGL ES 3.0 on a desktop
+    const bool have_context = (es && std::string(es) == "1")
+                                  ? make_context(b, true)
+                                  : make_context(b, false) || make_context(b, true);
+#endif
+    if (!have_context) {
+        error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+        destroy_window(b);
+        return false;
+    }
+    SDL_GL_MakeCurrent(b.window, b.context);
+    return true;
+}
+
 }  // namespace
 
 Window::Window(World& world) : world_(world) {}
@@ -104,6 +167,8 @@ Window::Window(World& world) : world_(world) {}
 Window::~Window() { close(); }
 
 bool Window::is_open() const { return backend_ && backend_->window; }
+
+int Window::samples() const { return is_open() ? backend_->samples : 0; }
 
 bool Window::open(int width, int height) {
     close();
@@ -114,39 +179,32 @@ bool Window::open(int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     backend_ = std::make_unique<Backend>();
     Backend& b = *backend_;
-    // Smoothed edges: four samples a pixel where the display and the driver
-    // offer them, else none (window and context are made again without).
-    bool have_context = false, made_window = false;
-    for (int samples : {4, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        b.window =
-            SDL_CreateWindow("Flagfront", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!b.window) continue;
-        made_window = true;
-#if defined(FF_GLES)
-        have_context = make_context(b, true);
-#else
-        const char* es = std::getenv("FF_GL_ES");  // "1": the phone's OpenGL ES 3.0 on a desktop
-        have_context = (es && std::string(es) == "1") ? make_context(b, true)
-                                                      : make_context(b, false) || make_context(b, true);
-#endif
-        if (have_context) break;
-        SDL_DestroyWindow(b.window);
-        b.window = nullptr;
-    }
-    if (!made_window) {
-        error_ = std::string("cannot open a window: ") + SDL_GetError();
-        close();
-        return false;
+    // Smoothed edges: four samples a pixel (or FF_SAMPLES) where the display
+    // and the driver offer them, else none. A software renderer gets none
+    // unless FF_SAMPLES asks: there every sample is drawn and resolved on the
+    // CPU. The window stays hidden until that is settled.
+    const int asked = asked_samples();
+    std::string made_error;
+    bool have_context = false;
+    for (int samples : {asked < 0 ? 4 : asked, 0}) {
+        have_context = make_window(b, width, height, samples, made_error);
+        if (!have_context) continue;
+        if (asked < 0 && samples > 0 && software_renderer()) {
+            log::info("window: a software renderer, so no multisampling (FF_SAMPLES=4 asks for it)");
+            destroy_window(b);
+            have_context = false;
+            continue;
+        }
+        break;
     }
     if (!have_context) {
-        error_ = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+        error_ = made_error;
         close();
         return false;
     }
+    SDL_ShowWindow(b.window);
     SDL_GL_MakeCurrent(b.window, b.context);
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &b.samples) != 0) b.samples = 0;
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);  // vsync where there is one
 
     std::string why;

@@ -18,6 +18,12 @@
 // environment variable FF_GL_ES=1 a desktop run takes an OpenGL ES 3.0
 // context, as on a phone.
 //
+// Edges are smoothed with four samples a pixel where the display offers
+// them, except on Mesa's software renderers (llvmpipe, softpipe), where the
+// samples would be drawn and resolved on the CPU: there the window has one
+// sample a pixel. FF_SAMPLES=N (0 to 16) asks for N samples on any renderer
+// (falling back to none where N is not offered).
+//
 // Events: keys go to the world's Input as key codes (engine/input/key_code.h:
 // letters as lower-case ASCII, escape 27, backspace 8, arrows, F1..F12; the
 // Android back button reads as escape); the primary mouse button or the first
@@ -52,6 +58,8 @@ public:
     bool is_open() const;
     const std::string& error() const { return error_; }
     void close();
+    // Samples a pixel of the open window's framebuffer (0 or 1: none).
+    int samples() const;
 
     // Handles the pending window events (see above). False once the window
     // has been asked to close; the caller ends its loop.

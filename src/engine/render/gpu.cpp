@@ -145,6 +145,27 @@ struct SpriteTexture {
     int64_t last_used = 0;
 };
 
+// Puts a built-in mesh in GPU buffers, positions and normals in a vertex array.
+void upload_mesh(const MeshData& data, GpuMesh& m) {
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    m.index_count = static_cast<GLsizei>(data.indices.size());
+}
+
 class GlGpu final : public Renderer::Gpu {
 public:
     ~GlGpu() override;
@@ -169,7 +190,7 @@ private:
     struct {
         GLint view_projection, shade, texture;
     } batch_u_{};
-    std::array<GpuMesh, 7> meshes_{};
+    std::array<std::array<GpuMesh, kMeshDetails>, EnumNames<PrimitiveMesh>::values.size()> meshes_{};
     GLuint batch_vao_ = 0, batch_vbo_ = 0;
     size_t batch_capacity_ = 0;  // vertices the buffer holds
     GLuint atlas_texture_ = 0;
@@ -203,27 +224,10 @@ bool GlGpu::start(std::string& error) {
                 glGetUniformLocation(batch_program_, "u_shade"),
                 glGetUniformLocation(batch_program_, "u_texture")};
 
-    for (size_t i = 0; i < meshes_.size(); ++i) {
-        const MeshData& data = builtin_mesh(static_cast<PrimitiveMesh>(i));
-        GpuMesh& m = meshes_[i];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        m.index_count = static_cast<GLsizei>(data.indices.size());
-    }
+    for (size_t i = 0; i < meshes_.size(); ++i)
+        for (size_t d = 0; d < kMeshDetails; ++d)
+            upload_mesh(builtin_mesh(static_cast<PrimitiveMesh>(i), static_cast<MeshDetail>(d)),
+                        meshes_[i][d]);
 
     glGenVertexArrays(1, &batch_vao_);
     glBindVertexArray(batch_vao_);
@@ -257,11 +261,12 @@ bool GlGpu::start(std::string& error) {
 }
 
 GlGpu::~GlGpu() {
-    for (GpuMesh& m : meshes_) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    for (auto& details : meshes_)
+        for (GpuMesh& m : details) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
     glDeleteBuffers(1, &batch_vbo_);
     glDeleteVertexArrays(1, &batch_vao_);
     glDeleteTextures(1, &atlas_texture_);
@@ -325,12 +330,12 @@ void GlGpu::draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& d
     glUniform3fv(mesh_u_.to_light, 1, glm::value_ptr(frame.to_light));
     glUniform3fv(mesh_u_.light_color, 1, glm::value_ptr(frame.light_color));
     glUniform3fv(mesh_u_.ambient, 1, glm::value_ptr(frame.ambient));
-    int bound = -1;
+    const GpuMesh* bound = nullptr;
     for (const MeshDraw& d : draws) {
-        const int kind = static_cast<int>(d.mesh);
-        if (kind != bound) {
-            glBindVertexArray(meshes_[static_cast<size_t>(kind)].vao);
-            bound = kind;
+        const GpuMesh& mesh = meshes_[static_cast<size_t>(d.mesh)][static_cast<size_t>(d.detail)];
+        if (&mesh != bound) {
+            glBindVertexArray(mesh.vao);
+            bound = &mesh;
         }
         const glm::mat4 mvp = frame.view_projection * d.model;
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
@@ -338,8 +343,7 @@ void GlGpu::draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& d
         glUniformMatrix3fv(mesh_u_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
         glUniform4fv(mesh_u_.color, 1, glm::value_ptr(d.color));
         glUniform1f(mesh_u_.unlit, d.unlit ? 1.0f : 0.0f);
-        glDrawElements(GL_TRIANGLES, meshes_[static_cast<size_t>(kind)].index_count, GL_UNSIGNED_INT,
-                       nullptr);
+        glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
     }
 }
 

@@ -46,6 +46,13 @@ struct MeshVertex {
     glm::vec2 uv;
 };
 
+// How finely a round mesh (sphere, cylinder, capsule, cone) is divided:
+// Full 24 segments around (16 rings pole to pole), Medium 12 (8), Low 8 (6).
+// The renderer draws a round mesh that is small on screen with fewer
+// segments (mesh_detail_for); the flat meshes are the same at every detail.
+enum class MeshDetail : uint8_t { Full, Medium, Low };
+constexpr int kMeshDetails = 3;
+
 // Triangles on the CPU; the renderer uploads each built-in mesh once.
 struct MeshData {
     std::vector<MeshVertex> vertices;
@@ -54,6 +61,17 @@ struct MeshData {
 };
 
 // The built-in mesh of a kind (made on first use, then shared).
-const MeshData& builtin_mesh(PrimitiveMesh kind);
+const MeshData& builtin_mesh(PrimitiveMesh kind, MeshDetail detail = MeshDetail::Full);
+
+// Sphere, cylinder, capsule and cone: the meshes that have details.
+constexpr bool is_round(PrimitiveMesh kind) {
+    return kind == PrimitiveMesh::Sphere || kind == PrimitiveMesh::Cylinder ||
+           kind == PrimitiveMesh::Capsule || kind == PrimitiveMesh::Cone;
+}
+
+// The coarsest detail whose outline strays from the true round shape by at
+// most half a pixel, for a round mesh whose radius (0.5 of the mesh's units
+// times the object's scale) covers `radius_pixels` on screen.
+MeshDetail mesh_detail_for(float radius_pixels);
 
 }  // namespace ff

@@ -26,7 +26,8 @@ struct MeshDraw {
     glm::mat4 model;  // object to world
     glm::vec4 color;  // the material's
     bool unlit;
-    float view_depth;  // distance along the view direction (for sorting)
+    float view_depth;                      // distance along the view direction (for sorting)
+    MeshDetail detail = MeshDetail::Full;  // round meshes small on screen have fewer segments
 };
 
 // A vertex of the batched, blended passes (blobs, particles, text, interface).

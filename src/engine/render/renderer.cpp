@@ -136,20 +136,27 @@ void Renderer::gather_scene(RenderFrame& frame) {
         frame.ambient = glm::vec3(0.45f, 0.47f, 0.52f);
     }
 
-    // Meshes: cull by bounding sphere, split opaque from see-through.
+    // Meshes: cull by bounding sphere, split opaque from see-through, and
+    // choose how finely a round mesh is drawn from its size on screen.
     const Planes planes = frustum_planes(frame.view_projection);
+    const float focal_pixels = frame.projection[1][1] * 0.5f * static_cast<float>(frame.screen_size.y);
     for (MeshRenderer* m : meshes_) {
         const glm::mat4 model = m->transform().local_to_world();
         const glm::vec3 centre(model[3]);
         const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                       glm::length(glm::vec3(model[2]))});
-        if (!sphere_visible(planes, centre, builtin_mesh(m->mesh).bounding_radius * scale)) {
+        const float bounds = builtin_mesh(m->mesh).bounding_radius * scale;
+        if (!sphere_visible(planes, centre, bounds)) {
             ++frame.culled;
             continue;
         }
         const Material& mat = m->drawn_material();
-        MeshDraw d{m->mesh, model, mat.color, mat.unlit,
-                   glm::dot(centre - frame.camera_position, cam_forward)};
+        const float depth = glm::dot(centre - frame.camera_position, cam_forward);
+        MeshDraw d{m->mesh, model, mat.color, mat.unlit, depth};
+        // Round meshes are 1 across: their radius is half the scale, seen no
+        // nearer than the front of their bounds.
+        if (is_round(m->mesh) && depth - bounds > 0)
+            d.detail = mesh_detail_for(0.5f * scale * focal_pixels / (depth - bounds));
         (mat.color.a < 0.999f ? frame.transparent : frame.opaque).push_back(d);
     }
     std::sort(frame.transparent.begin(), frame.transparent.end(),

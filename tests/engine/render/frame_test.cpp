@@ -31,6 +31,28 @@ TEST_F(FrameTest, MeshesOutsideTheViewAreCulled) {
     EXPECT_EQ(frame.culled, 3);
 }
 
+TEST_F(FrameTest, RoundMeshesFarAwayAreDrawnWithFewerSegments) {
+    add_camera({0, 0, 0});  // 60 degrees over 960 pixels: 1 m at 1 m away is about 831 pixels
+    auto add = [this](PrimitiveMesh mesh, float distance) {
+        GameObject& go = world.create("m");
+        go.transform().set_position({0, 0, distance});
+        go.add_component<MeshRenderer>().mesh = mesh;
+    };
+    add(PrimitiveMesh::Sphere, 5);     // a radius of about 92 pixels: the full mesh
+    add(PrimitiveMesh::Sphere, 40);    // about 10.5: medium
+    add(PrimitiveMesh::Sphere, 150);   // about 2.8: low
+    add(PrimitiveMesh::Cube, 150);     // flat meshes have one detail
+    add(PrimitiveMesh::Cylinder, 40);  // the other round meshes too
+    RenderFrame frame;
+    world.system<Renderer>().build_frame(frame);
+    ASSERT_EQ(frame.opaque.size(), 5u);
+    EXPECT_EQ(frame.opaque[0].detail, MeshDetail::Full);
+    EXPECT_EQ(frame.opaque[1].detail, MeshDetail::Medium);
+    EXPECT_EQ(frame.opaque[2].detail, MeshDetail::Low);
+    EXPECT_EQ(frame.opaque[3].detail, MeshDetail::Full);
+    EXPECT_EQ(frame.opaque[4].detail, MeshDetail::Medium);
+}
+
 TEST_F(FrameTest, ShadowBlobsLieOnTheGroundUnderTheirObject) {
     add_camera({0, 10, -10}, {45, 0, 0});
     GameObject& unit = world.create("soldier");

@@ -35,25 +35,29 @@ glm::vec3 extent(const MeshData& m) {
 
 }  // namespace
 
+constexpr MeshDetail kDetails[] = {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low};
+
 TEST(BuiltinMesh, TrianglesWindOutwardsAlongTheirNormals) {
-    for (const auto& [kind, name] : EnumNames<PrimitiveMesh>::values) {
-        const MeshData& m = builtin_mesh(kind);
-        ASSERT_FALSE(m.indices.empty()) << name;
-        ASSERT_EQ(m.indices.size() % 3, 0u) << name;
-        int faced = 0;
-        for (size_t i = 0; i < m.indices.size(); i += 3) {
-            const MeshVertex& a = m.vertices.at(m.indices[i]);
-            const MeshVertex& b = m.vertices.at(m.indices[i + 1]);
-            const MeshVertex& c = m.vertices.at(m.indices[i + 2]);
-            const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
-            if (glm::length(n) < 1e-7f) continue;  // the poles' collapsed triangles
-            const glm::vec3 average = a.normal + b.normal + c.normal;
-            EXPECT_GT(glm::dot(n, average), 0) << name << " triangle " << i / 3;
-            ++faced;
+    for (const auto& [kind, name] : EnumNames<PrimitiveMesh>::values)
+        for (MeshDetail detail : kDetails) {
+            const MeshData& m = builtin_mesh(kind, detail);
+            ASSERT_FALSE(m.indices.empty()) << name;
+            ASSERT_EQ(m.indices.size() % 3, 0u) << name;
+            int faced = 0;
+            for (size_t i = 0; i < m.indices.size(); i += 3) {
+                const MeshVertex& a = m.vertices.at(m.indices[i]);
+                const MeshVertex& b = m.vertices.at(m.indices[i + 1]);
+                const MeshVertex& c = m.vertices.at(m.indices[i + 2]);
+                const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+                if (glm::length(n) < 1e-7f) continue;  // the poles' collapsed triangles
+                const glm::vec3 average = a.normal + b.normal + c.normal;
+                EXPECT_GT(glm::dot(n, average), 0)
+                    << name << " detail " << static_cast<int>(detail) << " triangle " << i / 3;
+                ++faced;
+            }
+            EXPECT_GT(faced, 0) << name;
+            for (const MeshVertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f) << name;
         }
-        EXPECT_GT(faced, 0) << name;
-        for (const MeshVertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f) << name;
-    }
 }
 
 TEST(BuiltinMesh, SizesAndVolumesMatchTheUsualPrimitives) {
@@ -87,7 +91,37 @@ TEST(BuiltinMesh, SizesAndVolumesMatchTheUsualPrimitives) {
         for (const MeshVertex& v : m.vertices) farthest = std::max(farthest, glm::length(v.position));
         EXPECT_FLOAT_EQ(m.bounding_radius, farthest);
     }
+    // Coarser details of the round meshes keep their size and bounds, have
+    // fewer triangles, and stay close to the true volume.
+    for (const Case& c : cases) {
+        if (!is_round(c.kind)) continue;
+        size_t finer_triangles = builtin_mesh(c.kind).indices.size();
+        for (MeshDetail detail : {MeshDetail::Medium, MeshDetail::Low}) {
+            const MeshData& m = builtin_mesh(c.kind, detail);
+            const glm::vec3 e = extent(m);
+            EXPECT_NEAR(e.y, c.extent.y, 1e-4f) << static_cast<int>(c.kind);
+            EXPECT_LE(e.x, c.extent.x + 1e-4f) << static_cast<int>(c.kind);
+            EXPECT_LT(m.indices.size(), finer_triangles) << static_cast<int>(c.kind);
+            finer_triangles = m.indices.size();
+            EXPECT_NEAR(signed_volume(m), c.volume, c.volume * 0.2) << static_cast<int>(c.kind);
+            EXPECT_LE(m.bounding_radius, builtin_mesh(c.kind).bounding_radius + 1e-5f);
+        }
+    }
     // The plane faces up and the quad faces a camera that looks along +z.
     EXPECT_EQ(builtin_mesh(PrimitiveMesh::Plane).vertices[0].normal, glm::vec3(0, 1, 0));
     EXPECT_EQ(builtin_mesh(PrimitiveMesh::Quad).vertices[0].normal, glm::vec3(0, 0, -1));
+}
+
+// The detail drawn for a round mesh of a given radius on screen: the coarsest
+// whose outline stays within half a pixel of the true circle.
+TEST(BuiltinMesh, SmallRoundMeshesOnScreenGetFewerSegments) {
+    struct Case {
+        float radius_pixels;
+        MeshDetail detail;
+    } cases[] = {
+        {0, MeshDetail::Low},     {4, MeshDetail::Low},   {6.5f, MeshDetail::Low}, {7, MeshDetail::Medium},
+        {14, MeshDetail::Medium}, {15, MeshDetail::Full}, {400, MeshDetail::Full},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mesh_detail_for(c.radius_pixels), c.detail) << c.radius_pixels << " px";
 }

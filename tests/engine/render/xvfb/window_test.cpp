@@ -4,6 +4,7 @@
 // button and the joystick.
 
 #include "engine/app/window.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -273,4 +274,28 @@ TEST(WindowEs, TheShadersAlsoRunOnOpenGlEs3) {
     glm::ivec2 size;
     ASSERT_TRUE(world.system<Renderer>().read_pixels(rgba, size));
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, {32, 32}), {0, 255, 0}));
+}
+
+// Mesa's llvmpipe draws every sample on the CPU: the window takes one sample
+// a pixel there unless FF_SAMPLES asks for more, and a bad value is named.
+TEST(WindowSamples, TheSoftwareRendererSmoothsOnlyWhenAsked) {
+    register_render_types();
+    World world;
+    Window window(world);
+    ASSERT_TRUE(window.open(64, 64)) << window.error();
+    EXPECT_LE(window.samples(), 1);
+    window.close();
+
+    setenv("FF_SAMPLES", "4", 1);
+    ASSERT_TRUE(window.open(64, 64)) << window.error();
+    EXPECT_EQ(window.samples(), 4);
+    window.close();
+
+    setenv("FF_SAMPLES", "many", 1);
+    log::Memory lines;
+    const bool opened = window.open(64, 64);
+    unsetenv("FF_SAMPLES");
+    ASSERT_TRUE(opened) << window.error();
+    EXPECT_LE(window.samples(), 1);
+    EXPECT_TRUE(lines.contains("FF_SAMPLES: expected a sample count from 0 to 16, got \"many\""));
 }
