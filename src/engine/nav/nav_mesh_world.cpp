@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace ff {
 
@@ -54,11 +56,12 @@ struct NavMeshWorld::Backend {
     glm::vec3 bmin{0}, bmax{0};
     dtQueryFilter filter;
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
+    // Scratch for parking.
     struct Mover {
-        glm::vec3 at;
-        float reach;
+        float x, z, reach;
     };
-    std::vector<Mover> movers;  // scratch for parking
+    std::vector<Mover> movers;
+    std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -373,38 +376,38 @@ void NavMeshWorld::navigation_step(float dt) {
 // and desired velocity exactly zero), has been stepped since it was placed
 // (so it sits where the crowd keeps it), overlaps none of its neighbours of
 // the last step it took part in (only a mover comes closer, and a mover near
-// wakes it), and is farther from every moving agent than that agent's
-// neighbour range plus kParkMargin. For such an agent the crowd step is a
+// wakes it), and is farther from every other agent (moving, or placed since
+// the last step) than that agent's neighbour range plus kParkMargin. For such an agent the crowd step is a
 // fixed point: nothing pushes it, it has no velocity to integrate, and its
 // place on the mesh stays. Movers find it again as a neighbour the step they
 // come within their range, as they would have.
 void NavMeshWorld::park_standing_agents() {
     Backend& b = *backend_;
-    auto standing = [&](const NavMeshAgent& a) {
-        const dtCrowdAgent* ag = b.crowd->getAgent(a.crowd_index_);
-        return ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
-               dtVlenSqr(ag->vel) == 0 && dtVlenSqr(ag->dvel) == 0;
-    };
+    // Movers: every agent but the settled standing ones (one just placed may
+    // be pushed off whoever it landed on).
     std::vector<Backend::Mover>& movers = b.movers;
+    std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>>& standing = b.standing;
     movers.clear();
-    for (const NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0 && !standing(*a)) {
-            const dtCrowdAgent* ag = b.crowd->getAgent(a->crowd_index_);
-            movers.push_back({vec(ag->npos), ag->params.collisionQueryRange + kParkMargin});
-        }
+    standing.clear();
     for (NavMeshAgent* a : agents_) {
-        if (a->crowd_index_ < 0 || !a->settled_ || !standing(*a)) continue;
+        if (a->crowd_index_ < 0) continue;
         dtCrowdAgent* ag = b.crowd->getEditableAgent(a->crowd_index_);
+        if (a->settled_ && ag->state == DT_CROWDAGENT_STATE_WALKING &&
+            ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
+            dtVlenSqr(ag->dvel) == 0)
+            standing.emplace_back(a, ag);
+        else movers.push_back({ag->npos[0], ag->npos[2], ag->params.collisionQueryRange + kParkMargin});
+    }
+    for (auto [a, ag] : standing) {
         // A full neighbour list may have left out an overlapping agent.
         bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;
         for (int j = 0; apart && j < ag->nneis; ++j) {
             const float touch = ag->params.radius + b.crowd->getAgent(ag->neis[j].idx)->params.radius;
             apart = ag->neis[j].dist > touch * touch;
         }
-        const glm::vec3 at = vec(ag->npos);
         for (size_t m = 0; apart && m < movers.size(); ++m) {
-            const glm::vec2 d{at.x - movers[m].at.x, at.z - movers[m].at.z};
-            apart = glm::dot(d, d) > movers[m].reach * movers[m].reach;
+            const float dx = ag->npos[0] - movers[m].x, dz = ag->npos[2] - movers[m].z;
+            apart = dx * dx + dz * dz > movers[m].reach * movers[m].reach;
         }
         if (!apart) continue;
         ag->active = false;

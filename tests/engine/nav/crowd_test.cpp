@@ -136,7 +136,8 @@ TEST_F(NavTest, DestroyedOrDeactivatedAgentsLeaveTheCrowd) {
 // Standing units apart from everyone are left out of crowd steps; walkers
 // passing between them, and one sent off from among them, move exactly as
 // when every unit takes part in every step. A unit joining while others are
-// parked gets a slot of its own.
+// parked gets a slot of its own; one joining on top of a parked one pushes
+// it aside as it would have.
 TEST_F(NavTest, ParkingStandingUnitsChangesNoMove) {
     auto run = [](bool parking, int* most_parked) {
         World world;
@@ -160,7 +161,8 @@ TEST_F(NavTest, ParkingStandingUnitsChangesNoMove) {
             if (frame == 60) unit({15, 0, -18})->set_destination({-15, 0, 18});
             if (frame == 200) units[4]->set_destination({2, 0, 20});  // a standing unit sent off
             if (frame == 300) unit({0, 0, -20});                      // joins while others are parked
-            if (frame >= 300) units.back()->set_destination({-1, 0, 10});
+            if (frame >= 300) units[12]->set_destination({-1, 0, 10});
+            if (frame == 400) unit({6.3f, 0, 0.2f});  // joins on top of a parked one
             world.step(1.0f / 60);
             *most_parked = std::max(*most_parked, nav.parked_count());
             for (const NavMeshAgent* a : units) track.push_back(a->transform().position());
