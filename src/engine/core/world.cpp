@@ -249,7 +249,7 @@ GameObject& World::instantiate(const GameObject& original, glm::vec3 position, g
 void World::destroy(GameObject& go, float delay) {
     const double at = time.time_ + std::max(delay, 0.0f);
     if (go.destroy_at_ < 0 || at < go.destroy_at_) go.destroy_at_ = at;
-    if (delay > 0) has_timed_destroys_ = true;
+    if (delay > 0) next_timed_destroy_ = std::min(next_timed_destroy_, go.destroy_at_);
     else destroys_due_ = true;
 }
 
@@ -288,18 +288,20 @@ void World::end_of_frame() {
         doomed.swap(doomed_components_);
         for (Component* c : doomed) remove_component(*c);
     }
-    if (destroys_due_ || has_timed_destroys_) {
+    // Objects are looked through only when a destroy may be due, and swept
+    // only when one was.
+    if (destroys_due_ || next_timed_destroy_ <= time.time_ + kTimeEpsilon) {
         destroys_due_ = false;
-        has_timed_destroys_ = false;
+        next_timed_destroy_ = std::numeric_limits<double>::infinity();
         std::vector<GameObject*> due;
         for (GameObject* go : objects_) {
             if (go->destroy_at_ < 0) continue;
             if (go->destroy_at_due(time.time_)) due.push_back(go);
-            else has_timed_destroys_ = true;
+            else next_timed_destroy_ = std::min(next_timed_destroy_, go->destroy_at_);
         }
         for (GameObject* go : due)
             if (!go->dying_) destroy_tree(*go);
-        sweep();
+        if (!due.empty()) sweep();
     }
     if (pending_scene_ >= 0) {
         const int index = pending_scene_;
@@ -392,8 +394,9 @@ void World::unload_scene() {
         if (!r->persistent_ && !r->dying_) destroy_tree(*r);
     sweep();
     // Timed destroys of the old scene went with it; persistent ones stay due.
-    has_timed_destroys_ = std::any_of(objects_.begin(), objects_.end(),
-                                      [](const GameObject* go) { return go->destroy_at_ >= 0; });
+    next_timed_destroy_ = std::numeric_limits<double>::infinity();
+    for (const GameObject* go : objects_)
+        if (go->destroy_at_ >= 0) next_timed_destroy_ = std::min(next_timed_destroy_, go->destroy_at_);
 }
 
 void World::load_scene_now(int build_index) {

@@ -27,6 +27,7 @@
 #include "engine/core/time.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -225,7 +226,9 @@ private:
     int batch_depth_ = 0;
     std::vector<size_t> batch_starts_;  // wake-queue length at each open batch
     std::vector<Component*> doomed_components_;
-    bool has_timed_destroys_ = false;
+    // Game time of the earliest delayed destroy that may still be pending
+    // (infinity when none): the end of frame looks for due objects only then.
+    double next_timed_destroy_ = std::numeric_limits<double>::infinity();
     bool destroys_due_ = false;
 
     RoutineScheduler routines_{*this};

@@ -15,6 +15,7 @@
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -393,16 +394,60 @@ struct PrefStore::Impl {
                    ": " + one_line(sqlite3_errmsg(db)) + "; later failed writes of this run are not logged");
     }
 
-    template <class F> auto read(std::string_view key, F&& on_row) {
+    // What the file holds under a key, as last read or written through this
+    // store: SQLite's type code (0 when absent) and the value.
+    struct Value {
+        int type = 0;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    // Reads come from here after the first (the game asks for some keys every
+    // frame); every write goes to the file first and lands here only once it
+    // is saved. The store is the file's only writer while it is open.
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> cache;
+    static constexpr std::size_t kCacheLimit = 4096;  // keys; a store holds a few dozen
+
+    const Value& read(std::string_view key) {
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+        Value v;
         int rc = bind_text(get, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_step(get);
-        auto result = on_row(rc == SQLITE_ROW ? get : nullptr);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        if (rc == SQLITE_ROW) {
+            v.type = sqlite3_column_type(get, 0);
+            if (v.type == SQLITE_INTEGER) v.integer = sqlite3_column_int64(get, 0);
+            else if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(get, 0);
+            else if (v.type == SQLITE_TEXT)
+                v.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(get, 0)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(get, 0)));
+        }
+        const bool answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (!answered)
             log::error("prefs: could not read \"" + log::excerpt(key) + "\" from " + where + ": " +
                        one_line(sqlite3_errmsg(db)));
         sqlite3_reset(get);
         sqlite3_clear_bindings(get);
-        return result;
+        if (!answered) {  // not kept: the next read asks the file again
+            failed_read = Value{};
+            return failed_read;
+        }
+        if (cache.size() >= kCacheLimit) cache.clear();
+        return cache.insert_or_assign(std::string(key), std::move(v)).first->second;
+    }
+    Value failed_read;
+
+    // After a write: the saved value, or (when it may not have been saved) nothing known.
+    void remember(std::string_view key, bool saved, Value v) {
+        if (!saved) {
+            if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
+            return;
+        }
+        if (cache.size() >= kCacheLimit) cache.clear();
+        cache.insert_or_assign(std::string(key), std::move(v));
     }
 
     bool write(std::string_view key, auto bind_value) {
@@ -519,48 +564,39 @@ PrefStore::PrefStore(PrefStore&&) noexcept = default;
 PrefStore& PrefStore::operator=(PrefStore&&) noexcept = default;
 
 std::int64_t PrefStore::get_int64(std::string_view key, std::int64_t fallback) const {
-    return impl_->read(key, [&](sqlite3_stmt* row) {
-        if (!row || sqlite3_column_type(row, 0) != SQLITE_INTEGER) return fallback;
-        return static_cast<std::int64_t>(sqlite3_column_int64(row, 0));
-    });
+    const Impl::Value& v = impl_->read(key);
+    return v.type == SQLITE_INTEGER ? v.integer : fallback;
 }
 
 int PrefStore::get_int(std::string_view key, int fallback) const {
-    return impl_->read(key, [&](sqlite3_stmt* row) {
-        if (!row || sqlite3_column_type(row, 0) != SQLITE_INTEGER) return fallback;
-        sqlite3_int64 v = sqlite3_column_int64(row, 0);
-        if (v < INT_MIN || v > INT_MAX) return fallback;
-        return static_cast<int>(v);
-    });
+    const Impl::Value& v = impl_->read(key);
+    if (v.type != SQLITE_INTEGER || v.integer < INT_MIN || v.integer > INT_MAX) return fallback;
+    return static_cast<int>(v.integer);
 }
 
 float PrefStore::get_float(std::string_view key, float fallback) const {
-    return impl_->read(key, [&](sqlite3_stmt* row) {
-        if (!row) return fallback;
-        switch (sqlite3_column_type(row, 0)) {
-            case SQLITE_FLOAT:
-                return static_cast<float>(sqlite3_column_double(row, 0));
-            case SQLITE_NULL:
-                return std::numeric_limits<float>::quiet_NaN();  // how a NaN is kept
-            default:
-                return fallback;
-        }
-    });
+    const Impl::Value& v = impl_->read(key);
+    switch (v.type) {
+        case SQLITE_FLOAT:
+            return static_cast<float>(v.real);
+        case SQLITE_NULL:
+            return std::numeric_limits<float>::quiet_NaN();  // how a NaN is kept
+        default:
+            return fallback;
+    }
 }
 
 std::string PrefStore::get_string(std::string_view key, std::string_view fallback) const {
-    return impl_->read(key, [&](sqlite3_stmt* row) {
-        if (!row || sqlite3_column_type(row, 0) != SQLITE_TEXT) return std::string(fallback);
-        const unsigned char* text = sqlite3_column_text(row, 0);
-        return std::string(reinterpret_cast<const char*>(text),
-                           static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
-    });
+    const Impl::Value& v = impl_->read(key);
+    return v.type == SQLITE_TEXT ? v.text : std::string(fallback);
 }
 
 bool PrefStore::set_int(std::string_view key, int value) { return set_int64(key, value); }
 
 bool PrefStore::set_int64(std::string_view key, std::int64_t value) {
-    return impl_->write(key, [&](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 2, value); });
+    const bool saved = impl_->write(key, [&](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 2, value); });
+    impl_->remember(key, saved, {.type = SQLITE_INTEGER, .integer = value});
+    return saved;
 }
 
 bool PrefStore::set_ints(std::span<const std::pair<std::string_view, int>> values) {
@@ -576,50 +612,62 @@ bool PrefStore::set_ints(std::span<const std::pair<std::string_view, int>> value
         sqlite3_reset(s.put);
         sqlite3_clear_bindings(s.put);
     }
-    if (rc == SQLITE_OK && (rc = exec(s.db, "COMMIT")) == SQLITE_OK) return true;
-    s.write_failed("save", failed_key);
-    exec(s.db, "ROLLBACK");
-    return false;
+    const bool saved = rc == SQLITE_OK && (rc = exec(s.db, "COMMIT")) == SQLITE_OK;
+    if (!saved) {
+        s.write_failed("save", failed_key);
+        exec(s.db, "ROLLBACK");
+    }
+    for (const auto& [key, value] : values)
+        s.remember(key, saved, {.type = SQLITE_INTEGER, .integer = value});
+    return saved;
 }
 
 bool PrefStore::set_float(std::string_view key, float value) {
     // SQLite turns a NaN into NULL; a NULL value therefore reads back as NaN.
-    return impl_->write(key, [&](sqlite3_stmt* st) {
+    const bool saved = impl_->write(key, [&](sqlite3_stmt* st) {
         return std::isnan(value) ? sqlite3_bind_null(st, 2)
                                  : sqlite3_bind_double(st, 2, static_cast<double>(value));
     });
+    impl_->remember(key, saved,
+                    std::isnan(value)
+                        ? Impl::Value{.type = SQLITE_NULL}
+                        : Impl::Value{.type = SQLITE_FLOAT, .real = static_cast<double>(value)});
+    return saved;
 }
 
 bool PrefStore::set_string(std::string_view key, std::string_view value) {
-    return impl_->write(key, [&](sqlite3_stmt* st) { return bind_text(st, 2, value); });
+    const bool saved = impl_->write(key, [&](sqlite3_stmt* st) { return bind_text(st, 2, value); });
+    impl_->remember(key, saved, {.type = SQLITE_TEXT, .text = std::string(value)});
+    return saved;
 }
 
-bool PrefStore::has_key(std::string_view key) const {
-    return impl_->read(key, [](sqlite3_stmt* row) { return row != nullptr; });
-}
+bool PrefStore::has_key(std::string_view key) const { return impl_->read(key).type != 0; }
 
 PrefType PrefStore::type_of(std::string_view key) const {
-    return impl_->read(key, [](sqlite3_stmt* row) {
-        if (!row) return PrefType::None;
-        switch (sqlite3_column_type(row, 0)) {
-            case SQLITE_INTEGER:
-                return PrefType::Int;
-            case SQLITE_FLOAT:
-            case SQLITE_NULL:
-                return PrefType::Float;
-            case SQLITE_TEXT:
-                return PrefType::String;
-            default:
-                return PrefType::None;  // a blob written by something else
-        }
-    });
+    switch (impl_->read(key).type) {
+        case SQLITE_INTEGER:
+            return PrefType::Int;
+        case SQLITE_FLOAT:
+        case SQLITE_NULL:
+            return PrefType::Float;
+        case SQLITE_TEXT:
+            return PrefType::String;
+        default:
+            return PrefType::None;  // absent, or a blob written by something else
+    }
 }
 
 bool PrefStore::delete_key(std::string_view key) {
-    return impl_->finish_write(impl_->del, bind_text(impl_->del, 1, key), "delete", key);
+    const bool done = impl_->finish_write(impl_->del, bind_text(impl_->del, 1, key), "delete", key);
+    impl_->remember(key, done, {});
+    return done;
 }
 
-bool PrefStore::delete_all() { return impl_->finish_write(impl_->clear, SQLITE_OK, "delete", "every key"); }
+bool PrefStore::delete_all() {
+    const bool done = impl_->finish_write(impl_->clear, SQLITE_OK, "delete", "every key");
+    impl_->cache.clear();  // either way the file is asked again
+    return done;
+}
 
 bool PrefStore::persistent() const { return !impl_->path.empty(); }
 

@@ -318,6 +318,25 @@ TEST_F(PrefFile, AStoreThatStopsTakingWritesSaysSoOnce) {
     EXPECT_NE(log.lines[0].find("level"), std::string::npos) << log.lines[0];
 }
 
+// Reads are answered from memory after the first; a value whose write failed
+// must not be answered from there.
+TEST_F(PrefFile, AValueThatCouldNotBeSavedIsNeverReadBack) {
+    PrefStore s(file);
+    ASSERT_TRUE(s.set_int("level", 1));
+    ASSERT_TRUE(s.set_string("name", "a"));
+    ASSERT_EQ(s.get_int("level"), 1);
+    make_database(file, "DROP TABLE prefs");
+    ASSERT_FALSE(HasFailure());
+    log::Memory log;
+    EXPECT_FALSE(s.set_int("level", 2));
+    EXPECT_NE(s.get_int("level"), 2);
+    const std::pair<std::string_view, int> values[] = {{"count", 5}};
+    EXPECT_FALSE(s.set_ints(values));
+    EXPECT_EQ(s.get_int("count", -1), -1);
+    EXPECT_FALSE(s.set_string("name", "b"));
+    EXPECT_NE(s.get_string("name"), "b");
+}
+
 TEST_F(PrefFile, SeveralValuesGoInOneTransactionInOrder) {
     PrefStore s(file);
     const int before = commits_in_log(file);
