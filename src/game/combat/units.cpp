@@ -11,11 +11,14 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+
 namespace game {
 
 const std::vector<EnemyGroups::Group>& EnemyGroups::groups() {
     const int64_t frame = world().time.frame_count();
-    if (frame != frame_) {
+    const bool freed = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return !g.root; });
+    if (frame != frame_ || freed) {
         frame_ = frame;
         groups_.clear();
         for (GameObject* root : world().find_all_with_tag("enemzone"))
@@ -57,9 +60,10 @@ void choose_enemy_group(Transform& self, GroupChoice choice, float stop_low, flo
     choice.enemplace = groups[0].root->transform();
     for (const EnemyGroups::Group& group : groups) {
         const float d = glm::distance(here, group.position);
-        if (d < choice.a && group.root->transform().child_count() >= 2) {
+        Transform& root = group.root->transform();
+        if (d < choice.a && root.child_count() >= 2) {
             choice.a = d;
-            choice.enemplace = group.root->transform();
+            choice.enemplace = root;
             ff::random().range(stop_low, stop_high);  // this group's stopping distance; the caller's wins
         }
     }

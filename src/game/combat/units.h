@@ -38,12 +38,13 @@ inline constexpr float kProjectileSpeed = 25.0f;
 inline constexpr float kAimHeight = 1.0f;
 
 // The roots of the enemy groups (objects tagged "enemzone"), gathered once
-// per frame for every player unit that asks in that frame.
+// per frame for every player unit that asks in that frame (again when one of
+// them has been freed since, so no entry ever names a freed object).
 class EnemyGroups : public System {
 public:
     using System::System;
     struct Group {
-        GameObject* root;
+        Ref<GameObject> root;
         glm::vec3 position;  // world position this frame
     };
     const std::vector<Group>& groups();
