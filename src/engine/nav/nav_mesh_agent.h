@@ -115,6 +115,8 @@ private:
     mutable float remaining_ = 0;          // along the path, when remaining_known_
     mutable bool remaining_known_ = true;  // false: the path's end is beyond the crowd's look-ahead
     Applied applied_;
+    bool settled_ = false;  // the crowd has stepped it since it was (re)placed
+    bool parked_ = false;   // standing apart from everyone: left out of this step's crowd update
 };
 
 }  // namespace ff

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace ff {
 
@@ -32,6 +34,9 @@ constexpr float kTurnSpeed = 1e-3f;         // m/s: slower than this, the agent 
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxStraightPath = 256;
 constexpr unsigned kVisibilityEvery = 4;  // steps between line-of-sight path straightenings of one agent
+// m: a standing agent stays in the crowd step while a moving one is within
+// the mover's neighbour range plus this (more than anyone moves in a step).
+constexpr float kParkMargin = 1.0f;
 
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -51,6 +56,12 @@ struct NavMeshWorld::Backend {
     glm::vec3 bmin{0}, bmax{0};
     dtQueryFilter filter;
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
+    // Scratch for parking.
+    struct Mover {
+        float x, z, reach;
+    };
+    std::vector<Mover> movers;
+    std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -156,6 +167,10 @@ NavMeshWorld::~NavMeshWorld() = default;
 bool NavMeshWorld::has_mesh() const { return backend_->mesh != nullptr; }
 int NavMeshWorld::polygon_count() const { return backend_->polygons; }
 int NavMeshWorld::crowd_capacity() const { return backend_->capacity; }
+int NavMeshWorld::parked_count() const {
+    return static_cast<int>(
+        std::count_if(agents_.begin(), agents_.end(), [](const NavMeshAgent* a) { return a->parked_; }));
+}
 
 void NavMeshWorld::scene_loaded() {
     // A scene without ground and agents (a menu) needs no mesh and no message.
@@ -179,7 +194,7 @@ bool NavMeshWorld::build() {
     // The old mesh goes first: agents keep their destinations for the new one.
     Backend& b = *backend_;
     b.drop();
-    for (NavMeshAgent* a : agents_) a->crowd_index_ = -1, a->velocity_ = glm::vec3(0);
+    for (NavMeshAgent* a : agents_) a->crowd_index_ = -1, a->velocity_ = glm::vec3(0), a->parked_ = false;
     if (data.tile.empty()) {
         log::error("navigation: no nav mesh: " + data.error);
         return false;
@@ -247,6 +262,7 @@ void NavMeshWorld::make_crowd(int capacity) {
 // place, velocity and destination.
 void NavMeshWorld::grow_crowd() {
     Backend& b = *backend_;
+    wake_parked_agents();
     struct Kept {
         NavMeshAgent* agent;
         glm::vec3 velocity;
@@ -259,6 +275,7 @@ void NavMeshWorld::grow_crowd() {
     if (!b.crowd) return;
     for (const Kept& k : kept) {
         NavMeshAgent& a = *k.agent;
+        a.settled_ = false;
         const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
         a.crowd_index_ = b.crowd->addAgent(ptr(a.position_), &params);
         if (a.crowd_index_ < 0) continue;
@@ -291,6 +308,7 @@ void NavMeshWorld::join(NavMeshAgent& a) {
 void NavMeshWorld::leave(NavMeshAgent& a) {
     if (a.crowd_index_ >= 0 && backend_->crowd) backend_->crowd->removeAgent(a.crowd_index_);
     a.crowd_index_ = -1;
+    a.parked_ = false;
     a.goal_ = NavMeshAgent::Goal::None;
     a.asked_ = false;
     a.velocity_ = glm::vec3(0);
@@ -300,8 +318,10 @@ void NavMeshWorld::leave(NavMeshAgent& a) {
 
 void NavMeshWorld::place(NavMeshAgent& a, glm::vec3 position) {
     Backend& b = *backend_;
+    wake_parked_agents();  // a parked agent's slot looks free to the crowd
     if (a.crowd_index_ >= 0 && b.crowd) b.crowd->removeAgent(a.crowd_index_);
     a.crowd_index_ = -1;
+    a.settled_ = false;
     glm::vec3 at;
     if (!b.crowd || !b.find_poly(position, at, settings.agent_height)) return;
     const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
@@ -339,12 +359,69 @@ bool NavMeshWorld::nearest_point(glm::vec3 point, glm::vec3& on_mesh) const {
 void NavMeshWorld::navigation_step(float dt) {
     Backend& b = *backend_;
     if (!b.crowd) return;
+    wake_parked_agents();
     for (NavMeshAgent* a : agents_)
         if (a->crowd_index_ >= 0) apply_requests(*a);
-    if (dt > 0) b.crowd->update(dt, nullptr);
+    if (dt > 0) {
+        if (parking) park_standing_agents();
+        b.crowd->update(dt, nullptr);
+    }
     ++b.steps;
     for (NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0) read_back(*a, dt);
+        if (a->crowd_index_ >= 0 && !a->parked_) read_back(*a, dt);
+}
+
+// Leaves out of the coming crowd step every agent the step could not change
+// and that no other agent could see: one that stands (no target, velocity
+// and desired velocity exactly zero), has been stepped since it was placed
+// (so it sits where the crowd keeps it), overlaps none of its neighbours of
+// the last step it took part in (only a mover comes closer, and a mover near
+// wakes it), and is farther from every other agent (moving, or placed since
+// the last step) than that agent's neighbour range plus kParkMargin. For such an agent the crowd step is a
+// fixed point: nothing pushes it, it has no velocity to integrate, and its
+// place on the mesh stays. Movers find it again as a neighbour the step they
+// come within their range, as they would have.
+void NavMeshWorld::park_standing_agents() {
+    Backend& b = *backend_;
+    // Movers: every agent but the settled standing ones (one just placed may
+    // be pushed off whoever it landed on).
+    std::vector<Backend::Mover>& movers = b.movers;
+    std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>>& standing = b.standing;
+    movers.clear();
+    standing.clear();
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowd_index_ < 0) continue;
+        dtCrowdAgent* ag = b.crowd->getEditableAgent(a->crowd_index_);
+        if (a->settled_ && ag->state == DT_CROWDAGENT_STATE_WALKING &&
+            ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
+            dtVlenSqr(ag->dvel) == 0)
+            standing.emplace_back(a, ag);
+        else movers.push_back({ag->npos[0], ag->npos[2], ag->params.collisionQueryRange + kParkMargin});
+    }
+    for (auto [a, ag] : standing) {
+        // A full neighbour list may have left out an overlapping agent.
+        bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;
+        for (int j = 0; apart && j < ag->nneis; ++j) {
+            const float touch = ag->params.radius + b.crowd->getAgent(ag->neis[j].idx)->params.radius;
+            apart = ag->neis[j].dist > touch * touch;
+        }
+        for (size_t m = 0; apart && m < movers.size(); ++m) {
+            const float dx = ag->npos[0] - movers[m].x, dz = ag->npos[2] - movers[m].z;
+            apart = dx * dx + dz * dz > movers[m].reach * movers[m].reach;
+        }
+        if (!apart) continue;
+        ag->active = false;
+        a->parked_ = true;
+    }
+}
+
+void NavMeshWorld::wake_parked_agents() {
+    Backend& b = *backend_;
+    for (NavMeshAgent* a : agents_) {
+        if (!a->parked_) continue;
+        a->parked_ = false;
+        if (b.crowd && a->crowd_index_ >= 0) b.crowd->getEditableAgent(a->crowd_index_)->active = true;
+    }
 }
 
 // Before the crowd moves: moves of the transform by others, this frame's
@@ -412,6 +489,7 @@ void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
     const dtCrowdAgent* ag = backend_->crowd->getAgent(a.crowd_index_);
     a.position_ = vec(ag->npos);
     a.velocity_ = vec(ag->vel);
+    if (dt > 0) a.settled_ = true;
 
     if (a.goal_ == Goal::Walking) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {

@@ -22,6 +22,10 @@
 //
 // Capacity: the crowd starts with settings.crowd_capacity slots and doubles
 // (re-adding every agent with its velocity and destination) when it is full.
+//
+// Parking: an agent standing still, overlapping nobody, with no moving agent
+// near enough to count it as a neighbour, would come out of a crowd step
+// exactly as it went in, so the step leaves it out (docs/navigation.md).
 
 #include "engine/core/system.h"
 #include "engine/nav/nav_settings.h"
@@ -40,6 +44,9 @@ public:
     ~NavMeshWorld() override;
 
     NavSettings settings;  // used by the next build
+    // Leave standing agents nobody can see out of crowd steps (see Parking
+    // above). Changes nothing a unit does; off only to compare against.
+    bool parking = true;
 
     // Builds the nav mesh now. False (one error in the log saying why) when
     // nothing walkable results; the previous mesh is then dropped too.
@@ -53,6 +60,7 @@ public:
 
     int agent_count() const { return static_cast<int>(agents_.size()); }  // enabled agents
     int crowd_capacity() const;  // slots of the current crowd; 0 with no mesh
+    int parked_count() const;    // agents the last crowd step left out
 
     void navigation_step(float dt) override;
     void scene_loaded() override;
@@ -74,6 +82,8 @@ private:
     void read_back(NavMeshAgent& agent, float dt);
     void grow_crowd();
     void make_crowd(int capacity);
+    void park_standing_agents();
+    void wake_parked_agents();
 
     std::unique_ptr<Backend> backend_;
     std::vector<NavMeshAgent*> agents_;  // enabled agents, in joining order

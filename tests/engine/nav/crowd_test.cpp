@@ -132,3 +132,50 @@ TEST_F(NavTest, DestroyedOrDeactivatedAgentsLeaveTheCrowd) {
     for (int i = 0; i < 3; ++i) walker({0, 0, -5.0f - 2 * i}, {5, 0, -5.0f - 2 * i});
     EXPECT_EQ(nav().agent_count(), 4);
 }
+
+// Standing units apart from everyone are left out of crowd steps; walkers
+// passing between them, and one sent off from among them, move exactly as
+// when every unit takes part in every step. A unit joining while others are
+// parked gets a slot of its own; one joining on top of a parked one pushes
+// it aside as it would have.
+TEST_F(NavTest, ParkingStandingUnitsChangesNoMove) {
+    auto run = [](bool parking, int* most_parked) {
+        World world;
+        world.create("Ground").add_component<NavWalkable>().size = {50, 0, 50};
+        NavMeshWorld& nav = world.system<NavMeshWorld>();
+        nav.parking = parking;
+        EXPECT_TRUE(nav.build());
+        std::vector<NavMeshAgent*> units;
+        auto unit = [&](glm::vec3 at) {
+            GameObject& u = world.create("Unit");
+            u.transform().set_position(at);
+            units.push_back(&u.add_component<NavMeshAgent>());
+            return units.back();
+        };
+        for (int i = 0; i < 10; ++i)
+            unit({-18.0f + 4.0f * static_cast<float>(i), 0, 0});  // a row of standing units
+        std::vector<glm::vec3> track;
+        *most_parked = 0;
+        for (int frame = 0; frame < 900; ++frame) {
+            if (frame == 60) unit({-20, 0, -15})->set_destination({20, 0, 15});  // walks through the row
+            if (frame == 60) unit({15, 0, -18})->set_destination({-15, 0, 18});
+            if (frame == 200) units[4]->set_destination({2, 0, 20});  // a standing unit sent off
+            if (frame == 300) unit({0, 0, -20});                      // joins while others are parked
+            if (frame >= 300) units[12]->set_destination({-1, 0, 10});
+            if (frame == 400) unit({6.3f, 0, 0.2f});  // joins on top of a parked one
+            world.step(1.0f / 60);
+            *most_parked = std::max(*most_parked, nav.parked_count());
+            for (const NavMeshAgent* a : units) track.push_back(a->transform().position());
+        }
+        for (const NavMeshAgent* a : units) EXPECT_TRUE(a->is_on_nav_mesh());
+        return track;
+    };
+    int parked = 0, never = 0;
+    const std::vector<glm::vec3> with = run(true, &parked);
+    const std::vector<glm::vec3> without = run(false, &never);
+    EXPECT_GE(parked, 8);
+    EXPECT_EQ(never, 0);
+    ASSERT_EQ(with.size(), without.size());
+    for (size_t i = 0; i < with.size(); ++i)
+        ASSERT_LT(glm::distance(with[i], without[i]), 1e-5f) << "sample " << i;
+}
