@@ -26,30 +26,38 @@ namespace {
 // Written in the common subset of GLSL 3.30 and GLSL ES 3.00: `in`/`out`,
 // explicit attribute locations, one fragment output, texture().
 
+// One instance per drawn object: its model-view-projection matrix, normal
+// matrix, colour and unlit flag come from the instance buffer (MeshInstance).
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-uniform mat4 u_mvp;
-uniform mat3 u_normal_matrix;
+layout(location = 2) in mat4 i_mvp;
+layout(location = 6) in mat3 i_normal_matrix;
+layout(location = 9) in vec4 i_color;
+layout(location = 10) in float i_unlit;
 out vec3 v_normal;
+flat out vec4 v_color;
+flat out float v_unlit;
 void main() {
-    v_normal = u_normal_matrix * a_normal;
-    gl_Position = u_mvp * vec4(a_position, 1.0);
+    v_normal = i_normal_matrix * a_normal;
+    v_color = i_color;
+    v_unlit = i_unlit;
+    gl_Position = i_mvp * vec4(a_position, 1.0);
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
 in vec3 v_normal;
-uniform vec4 u_color;
+flat in vec4 v_color;
+flat in float v_unlit;
 uniform vec3 u_to_light;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
-uniform float u_unlit;
 out vec4 o_color;
 void main() {
     float diffuse = max(dot(normalize(v_normal), u_to_light), 0.0);
-    vec3 lit = u_color.rgb * (u_ambient + u_light_color * diffuse);
-    o_color = vec4(mix(lit, u_color.rgb, u_unlit), u_color.a);
+    vec3 lit = v_color.rgb * (u_ambient + u_light_color * diffuse);
+    o_color = vec4(mix(lit, v_color.rgb, v_unlit), v_color.a);
 }
 )";
 
@@ -87,8 +95,13 @@ void main() {
 }
 )";
 
+// OpenGL ES fragment shaders have no default float precision: they get
+// mediump. Vertex shaders keep their default highp, so positions and depth
+// keep full precision on GPUs that honour mediump.
 GLuint compile(GLenum kind, const std::string& version, const char* body, std::string& error) {
-    const std::string src = version + body;
+    const bool es = version.find(" es") != std::string::npos;
+    const std::string src =
+        version + (es && kind == GL_FRAGMENT_SHADER ? "precision mediump float;\n" : "") + body;
     const char* text = src.c_str();
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &text, nullptr);
@@ -138,6 +151,14 @@ struct GpuMesh {
     GLsizei index_count = 0;
 };
 
+// What the mesh shader reads per instance (attribute locations 2 to 10).
+struct MeshInstance {
+    glm::mat4 mvp;
+    glm::mat3 normal_matrix;
+    glm::vec4 color;
+    float unlit;
+};
+
 struct SpriteTexture {
     GLuint texture = 0;
     uint32_t version = 0;
@@ -163,6 +184,11 @@ void upload_mesh(const MeshData& data, GpuMesh& m) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    // The instance attributes; draw_meshes points them at each run's instances.
+    for (GLuint a = 2; a <= 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     m.index_count = static_cast<GLsizei>(data.indices.size());
 }
 
@@ -178,21 +204,26 @@ private:
     void upload_atlas(GlyphAtlas& atlas);
     GLuint sprite_texture(const Sprite& s);
     void drop_unused_sprites();
-    void draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& draws);
-    void draw_batch(const std::vector<BatchVertex>& v, uint32_t first, uint32_t count, BatchShade shade);
-    void upload_batch(const std::vector<BatchVertex>& v);
+    void upload_frame(const RenderFrame& frame);
+    void draw_meshes(const RenderFrame& frame, const std::vector<MeshRun>& runs, uint32_t first_instance);
+    void draw_batch(uint32_t first, uint32_t count, BatchShade shade);
 
     std::string version_;
     GLuint mesh_program_ = 0, batch_program_ = 0;
     struct {
-        GLint mvp, normal_matrix, color, to_light, light_color, ambient, unlit;
+        GLint to_light, light_color, ambient;
     } mesh_u_{};
     struct {
         GLint view_projection, shade, texture;
     } batch_u_{};
     std::array<std::array<GpuMesh, kMeshDetails>, EnumNames<PrimitiveMesh>::values.size()> meshes_{};
+    GLuint instance_vbo_ = 0;
+    size_t instance_capacity_ = 0;         // instances the buffer holds
+    std::vector<MeshInstance> instances_;  // this frame's: opaque, then see-through
     GLuint batch_vao_ = 0, batch_vbo_ = 0;
     size_t batch_capacity_ = 0;  // vertices the buffer holds
+    // Where each batched list starts in the batch buffer this frame.
+    uint32_t blobs_at_ = 0, particles_at_ = 0, world_text_at_ = 0, screen_at_ = 0;
     GLuint atlas_texture_ = 0;
     uint32_t atlas_version_ = 0;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
@@ -207,23 +238,20 @@ bool GlGpu::start(std::string& error) {
         return false;
     }
     const bool es = std::strstr(version, "OpenGL ES") != nullptr;
-    version_ = es ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+    version_ = es ? "#version 300 es\n" : "#version 330 core\n";
 
     mesh_program_ = link(version_, kMeshVertex, kMeshFragment, error);
     if (!mesh_program_) return false;
     batch_program_ = link(version_, kBatchVertex, kBatchFragment, error);
     if (!batch_program_) return false;
-    mesh_u_ = {glGetUniformLocation(mesh_program_, "u_mvp"),
-               glGetUniformLocation(mesh_program_, "u_normal_matrix"),
-               glGetUniformLocation(mesh_program_, "u_color"),
-               glGetUniformLocation(mesh_program_, "u_to_light"),
+    mesh_u_ = {glGetUniformLocation(mesh_program_, "u_to_light"),
                glGetUniformLocation(mesh_program_, "u_light_color"),
-               glGetUniformLocation(mesh_program_, "u_ambient"),
-               glGetUniformLocation(mesh_program_, "u_unlit")};
+               glGetUniformLocation(mesh_program_, "u_ambient")};
     batch_u_ = {glGetUniformLocation(batch_program_, "u_view_projection"),
                 glGetUniformLocation(batch_program_, "u_shade"),
                 glGetUniformLocation(batch_program_, "u_texture")};
 
+    glGenBuffers(1, &instance_vbo_);
     for (size_t i = 0; i < meshes_.size(); ++i)
         for (size_t d = 0; d < kMeshDetails; ++d)
             upload_mesh(builtin_mesh(static_cast<PrimitiveMesh>(i), static_cast<MeshDetail>(d)),
@@ -267,6 +295,7 @@ GlGpu::~GlGpu() {
             glDeleteBuffers(1, &m.ibo);
             glDeleteVertexArrays(1, &m.vao);
         }
+    glDeleteBuffers(1, &instance_vbo_);
     glDeleteBuffers(1, &batch_vbo_);
     glDeleteVertexArrays(1, &batch_vao_);
     glDeleteTextures(1, &atlas_texture_);
@@ -324,44 +353,77 @@ void GlGpu::drop_unused_sprites() {
 
 // ===== Passes =================================================================
 
-void GlGpu::draw_meshes(const RenderFrame& frame, const std::vector<MeshDraw>& draws) {
-    if (draws.empty()) return;
+// Every buffer the frame draws from gets fresh storage and is written once,
+// before the frame's first draw: rewriting a buffer that queued draws still
+// read makes a driver (llvmpipe among them) wait for those draws first.
+void GlGpu::upload_frame(const RenderFrame& frame) {
+    instances_.clear();
+    for (const std::vector<MeshDraw>* list : {&frame.opaque, &frame.transparent})
+        for (const MeshDraw& d : *list)
+            instances_.push_back({frame.view_projection * d.model,
+                                  glm::transpose(glm::inverse(glm::mat3(d.model))), d.color,
+                                  d.unlit ? 1.0f : 0.0f});
+    if (!instances_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+        instance_capacity_ = std::max(instances_.size(), instance_capacity_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(MeshInstance)),
+                     nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)),
+                        instances_.data());
+    }
+
+    const std::vector<BatchVertex>* lists[] = {&frame.blobs, &frame.particles, &frame.world_text,
+                                               &frame.screen};
+    uint32_t* starts[] = {&blobs_at_, &particles_at_, &world_text_at_, &screen_at_};
+    size_t total = 0;
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        *starts[i] = static_cast<uint32_t>(total);
+        total += lists[i]->size();
+    }
+    if (total == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo_);
+    batch_capacity_ = std::max(total, batch_capacity_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_capacity_ * sizeof(BatchVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    for (size_t i = 0; i < std::size(lists); ++i)
+        if (!lists[i]->empty())
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(*starts[i] * sizeof(BatchVertex)),
+                            static_cast<GLsizeiptr>(lists[i]->size() * sizeof(BatchVertex)),
+                            lists[i]->data());
+}
+
+// One instanced draw per run; the run's instances start at `first_instance`
+// + run.first in the instance buffer (OpenGL 3.3 and OpenGL ES 3.0 have no
+// base instance, so the attributes are pointed there).
+void GlGpu::draw_meshes(const RenderFrame& frame, const std::vector<MeshRun>& runs, uint32_t first_instance) {
+    if (runs.empty()) return;
     glUseProgram(mesh_program_);
     glUniform3fv(mesh_u_.to_light, 1, glm::value_ptr(frame.to_light));
     glUniform3fv(mesh_u_.light_color, 1, glm::value_ptr(frame.light_color));
     glUniform3fv(mesh_u_.ambient, 1, glm::value_ptr(frame.ambient));
-    const GpuMesh* bound = nullptr;
-    for (const MeshDraw& d : draws) {
-        const GpuMesh& mesh = meshes_[static_cast<size_t>(d.mesh)][static_cast<size_t>(d.detail)];
-        if (&mesh != bound) {
-            glBindVertexArray(mesh.vao);
-            bound = &mesh;
-        }
-        const glm::mat4 mvp = frame.view_projection * d.model;
-        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix4fv(mesh_u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix3fv(mesh_u_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        glUniform4fv(mesh_u_.color, 1, glm::value_ptr(d.color));
-        glUniform1f(mesh_u_.unlit, d.unlit ? 1.0f : 0.0f);
-        glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    constexpr GLsizei stride = sizeof(MeshInstance);
+    for (const MeshRun& r : runs) {
+        const GpuMesh& m = meshes_[static_cast<size_t>(r.mesh)][static_cast<size_t>(r.detail)];
+        glBindVertexArray(m.vao);
+        const size_t at = (first_instance + r.first) * sizeof(MeshInstance);
+        auto point = [&](GLuint location, GLint size, size_t offset) {
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(at + offset));
+        };
+        for (GLuint c = 0; c < 4; ++c) point(2 + c, 4, offsetof(MeshInstance, mvp) + c * sizeof(glm::vec4));
+        for (GLuint c = 0; c < 3; ++c)
+            point(6 + c, 3, offsetof(MeshInstance, normal_matrix) + c * sizeof(glm::vec3));
+        point(9, 4, offsetof(MeshInstance, color));
+        point(10, 1, offsetof(MeshInstance, unlit));
+        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(r.count));
     }
 }
 
-void GlGpu::upload_batch(const std::vector<BatchVertex>& v) {
+void GlGpu::draw_batch(uint32_t first, uint32_t count, BatchShade shade) {
+    if (count == 0) return;
     glBindVertexArray(batch_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo_);
-    if (v.size() > batch_capacity_) {
-        batch_capacity_ = std::max(v.size(), batch_capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_capacity_ * sizeof(BatchVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    if (!v.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(BatchVertex)),
-                        v.data());
-}
-
-void GlGpu::draw_batch(const std::vector<BatchVertex>& v, uint32_t first, uint32_t count, BatchShade shade) {
-    if (count == 0 || v.empty()) return;
     glUniform1i(batch_u_.shade, static_cast<int>(shade));
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
 }
@@ -375,6 +437,7 @@ void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
     glClearColor(frame.clear_color.r, frame.clear_color.g, frame.clear_color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (atlas.version != atlas_version_ || atlas.dirty_max_y > atlas.dirty_min_y) upload_atlas(atlas);
+    upload_frame(frame);
     glActiveTexture(GL_TEXTURE0);
 
     // Straight alpha over the colour; the framebuffer's alpha stays opaque.
@@ -387,7 +450,7 @@ void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // see mesh.h: outward triangles are clockwise on screen
         glDisable(GL_BLEND);
-        draw_meshes(frame, frame.opaque);
+        draw_meshes(frame, frame.opaque_runs, 0);
 
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
@@ -397,20 +460,17 @@ void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);  // blobs lie on the ground: win the depth tie
-        upload_batch(frame.blobs);
-        draw_batch(frame.blobs, 0, static_cast<uint32_t>(frame.blobs.size()), BatchShade::Blob);
+        draw_batch(blobs_at_, static_cast<uint32_t>(frame.blobs.size()), BatchShade::Blob);
         glDisable(GL_POLYGON_OFFSET_FILL);
 
         glEnable(GL_CULL_FACE);
-        draw_meshes(frame, frame.transparent);
+        draw_meshes(frame, frame.transparent_runs, static_cast<uint32_t>(frame.opaque.size()));
         glDisable(GL_CULL_FACE);
 
         glUseProgram(batch_program_);
-        upload_batch(frame.particles);
-        draw_batch(frame.particles, 0, static_cast<uint32_t>(frame.particles.size()), BatchShade::Flat);
+        draw_batch(particles_at_, static_cast<uint32_t>(frame.particles.size()), BatchShade::Flat);
         glBindTexture(GL_TEXTURE_2D, atlas_texture_);
-        upload_batch(frame.world_text);
-        draw_batch(frame.world_text, 0, static_cast<uint32_t>(frame.world_text.size()), BatchShade::Glyph);
+        draw_batch(world_text_at_, static_cast<uint32_t>(frame.world_text.size()), BatchShade::Glyph);
         glDepthMask(GL_TRUE);
     }
 
@@ -424,7 +484,6 @@ void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
             glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
         glUniformMatrix4fv(batch_u_.view_projection, 1, GL_FALSE, glm::value_ptr(ortho));
         glUniform1i(batch_u_.texture, 0);
-        upload_batch(frame.screen);
         for (const ScreenBatch& b : frame.screen_batches) {
             if (b.clipped) {
                 glEnable(GL_SCISSOR_TEST);
@@ -437,7 +496,7 @@ void GlGpu::draw(const RenderFrame& frame, GlyphAtlas& atlas) {
             if (b.shade == BatchShade::Glyph) glBindTexture(GL_TEXTURE_2D, atlas_texture_);
             if (b.shade == BatchShade::Sprite && b.sprite)
                 glBindTexture(GL_TEXTURE_2D, sprite_texture(*b.sprite));
-            draw_batch(frame.screen, b.first, b.count, b.shade);
+            draw_batch(screen_at_ + b.first, b.count, b.shade);
         }
         glDisable(GL_SCISSOR_TEST);
     }

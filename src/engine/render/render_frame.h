@@ -3,9 +3,11 @@
 // scene by Renderer::build_frame (no GPU needed), then drawn by the GPU
 // backend in this order:
 //   1 clear to the camera's clear colour
-//   2 opaque meshes (depth tested and written, back faces culled)
+//   2 opaque meshes (depth tested and written, back faces culled), one
+//     instanced draw call per mesh kind and detail
 //   3 shadow blobs (blended over the ground, depth tested, not written)
-//   4 see-through meshes, farthest first
+//   4 see-through meshes, farthest first (one instanced draw call per run of
+//     neighbours with the same mesh kind and detail)
 //   5 particles and 3D labels (blended, depth tested, not written)
 //   6 the interface, in screen pixels, back to front (no depth)
 // The vectors keep their storage from frame to frame, so a steady scene
@@ -28,6 +30,14 @@ struct MeshDraw {
     bool unlit;
     float view_depth;                      // distance along the view direction (for sorting)
     MeshDetail detail = MeshDetail::Full;  // round meshes small on screen have fewer segments
+};
+
+// Draws [first, first + count) of one list, all of one mesh kind and detail:
+// the GPU draws them with one instanced call, in list order.
+struct MeshRun {
+    PrimitiveMesh mesh;
+    MeshDetail detail;
+    uint32_t first = 0, count = 0;
 };
 
 // A vertex of the batched, blended passes (blobs, particles, text, interface).
@@ -65,9 +75,11 @@ struct RenderFrame {
     glm::vec3 light_color{1};     // colour x intensity
     glm::vec3 ambient{0.5f};
 
-    std::vector<MeshDraw> opaque;       // in scene order
-    std::vector<MeshDraw> transparent;  // farthest first
-    int culled = 0;                     // meshes outside the view
+    std::vector<MeshDraw> opaque;           // by mesh kind and detail, in scene order within one
+    std::vector<MeshDraw> transparent;      // farthest first
+    std::vector<MeshRun> opaque_runs;       // one per mesh kind and detail present
+    std::vector<MeshRun> transparent_runs;  // one per stretch of one kind and detail in `transparent`
+    int culled = 0;                         // meshes outside the view
 
     std::vector<BatchVertex> blobs;       // triangles, BatchShade::Blob
     std::vector<BatchVertex> particles;   // triangles, BatchShade::Flat

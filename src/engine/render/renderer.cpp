@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace ff {
 
@@ -20,6 +21,8 @@ void RenderFrame::clear() {
     culled = 0;
     opaque.clear();
     transparent.clear();
+    opaque_runs.clear();
+    transparent_runs.clear();
     blobs.clear();
     particles.clear();
     world_text.clear();
@@ -109,6 +112,17 @@ void push_quad(std::vector<BatchVertex>& out, const glm::vec3 (&corner)[4], cons
     for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({corner[i], uv[i], color});
 }
 
+bool same_shape(const MeshDraw& a, const MeshDraw& b) { return a.mesh == b.mesh && a.detail == b.detail; }
+
+// The stretches of one mesh kind and detail in `draws`, in order.
+void find_runs(const std::vector<MeshDraw>& draws, std::vector<MeshRun>& runs) {
+    for (uint32_t i = 0; i < draws.size(); ++i) {
+        if (i == 0 || !same_shape(draws[i - 1], draws[i]))
+            runs.push_back({draws[i].mesh, draws[i].detail, i, 0});
+        ++runs.back().count;
+    }
+}
+
 }  // namespace
 
 void Renderer::gather_scene(RenderFrame& frame) {
@@ -159,8 +173,17 @@ void Renderer::gather_scene(RenderFrame& frame) {
             d.detail = mesh_detail_for(0.5f * scale * focal_pixels / (depth - bounds));
         (mat.color.a < 0.999f ? frame.transparent : frame.opaque).push_back(d);
     }
-    std::sort(frame.transparent.begin(), frame.transparent.end(),
-              [](const MeshDraw& a, const MeshDraw& b) { return a.view_depth > b.view_depth; });
+    // Opaque meshes of one kind and detail become one instanced draw. Within
+    // one the scene's order stays, so where two surfaces of a kind meet at the
+    // same depth the same one wins as before.
+    std::stable_sort(frame.opaque.begin(), frame.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        return std::pair(a.mesh, a.detail) < std::pair(b.mesh, b.detail);
+    });
+    find_runs(frame.opaque, frame.opaque_runs);
+    // See-through meshes keep their far-to-near order; neighbours of one shape share a draw.
+    std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
+                     [](const MeshDraw& a, const MeshDraw& b) { return a.view_depth > b.view_depth; });
+    find_runs(frame.transparent, frame.transparent_runs);
 
     // Shadow blobs: a square on the ground, shaded round.
     static constexpr glm::vec2 blob_uv[4] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};

@@ -4,8 +4,12 @@
 #include "render_fixture.h"
 
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shadow_blob.h"
+
+#include <map>
+#include <utility>
 
 using namespace ff;
 using namespace ff::test;
@@ -46,11 +50,61 @@ TEST_F(FrameTest, RoundMeshesFarAwayAreDrawnWithFewerSegments) {
     RenderFrame frame;
     world.system<Renderer>().build_frame(frame);
     ASSERT_EQ(frame.opaque.size(), 5u);
-    EXPECT_EQ(frame.opaque[0].detail, MeshDetail::Full);
-    EXPECT_EQ(frame.opaque[1].detail, MeshDetail::Medium);
-    EXPECT_EQ(frame.opaque[2].detail, MeshDetail::Low);
-    EXPECT_EQ(frame.opaque[3].detail, MeshDetail::Full);
-    EXPECT_EQ(frame.opaque[4].detail, MeshDetail::Medium);
+    std::map<std::pair<PrimitiveMesh, float>, MeshDetail> detail;  // by kind and distance
+    for (const MeshDraw& d : frame.opaque) detail[{d.mesh, d.model[3].z}] = d.detail;
+    EXPECT_EQ((detail[{PrimitiveMesh::Sphere, 5}]), MeshDetail::Full);
+    EXPECT_EQ((detail[{PrimitiveMesh::Sphere, 40}]), MeshDetail::Medium);
+    EXPECT_EQ((detail[{PrimitiveMesh::Sphere, 150}]), MeshDetail::Low);
+    EXPECT_EQ((detail[{PrimitiveMesh::Cube, 150}]), MeshDetail::Full);
+    EXPECT_EQ((detail[{PrimitiveMesh::Cylinder, 40}]), MeshDetail::Medium);
+}
+
+// Opaque meshes are grouped by kind and detail (one instanced draw each),
+// keeping scene order inside a group; see-through meshes keep far-to-near
+// order and only neighbours of one kind and detail share a draw.
+TEST_F(FrameTest, MeshesOfOneShapeShareADraw) {
+    add_camera({0, 0, 0});
+    auto glass = Material::create({1, 1, 1, 0.5f});
+    auto add = [this](PrimitiveMesh mesh, float z, std::shared_ptr<Material> m = nullptr) {
+        GameObject& go = world.create("m");
+        go.transform().set_position({0, 0, z});
+        auto& r = go.add_component<MeshRenderer>();
+        r.mesh = mesh;
+        r.material = std::move(m);
+    };
+    add(PrimitiveMesh::Plane, 10);
+    add(PrimitiveMesh::Sphere, 150);  // far: a coarser sphere than the next
+    add(PrimitiveMesh::Cube, 11);
+    add(PrimitiveMesh::Sphere, 12);
+    add(PrimitiveMesh::Cube, 13);
+    add(PrimitiveMesh::Cube, 20, glass);
+    add(PrimitiveMesh::Sphere, 30, glass);
+    add(PrimitiveMesh::Sphere, 31, glass);
+    RenderFrame frame;
+    world.system<Renderer>().build_frame(frame);
+
+    std::vector<float> opaque_z;
+    for (const MeshDraw& d : frame.opaque) opaque_z.push_back(d.model[3].z);
+    EXPECT_EQ(opaque_z, (std::vector<float>{11, 13, 12, 150, 10}));  // cubes, spheres by detail, the plane
+    const MeshRun opaque_runs[] = {{PrimitiveMesh::Cube, MeshDetail::Full, 0, 2},
+                                   {PrimitiveMesh::Sphere, MeshDetail::Full, 2, 1},
+                                   {PrimitiveMesh::Sphere, MeshDetail::Low, 3, 1},
+                                   {PrimitiveMesh::Plane, MeshDetail::Full, 4, 1}};
+    ASSERT_EQ(frame.opaque_runs.size(), std::size(opaque_runs));
+    for (size_t i = 0; i < std::size(opaque_runs); ++i) {
+        EXPECT_EQ(frame.opaque_runs[i].mesh, opaque_runs[i].mesh) << i;
+        EXPECT_EQ(frame.opaque_runs[i].detail, opaque_runs[i].detail) << i;
+        EXPECT_EQ(frame.opaque_runs[i].first, opaque_runs[i].first) << i;
+        EXPECT_EQ(frame.opaque_runs[i].count, opaque_runs[i].count) << i;
+    }
+
+    ASSERT_EQ(frame.transparent.size(), 3u);
+    EXPECT_FLOAT_EQ(frame.transparent[0].model[3].z, 31);  // farthest first
+    ASSERT_EQ(frame.transparent_runs.size(), 2u);
+    EXPECT_EQ(frame.transparent_runs[0].mesh, PrimitiveMesh::Sphere);
+    EXPECT_EQ(frame.transparent_runs[0].count, 2u);
+    EXPECT_EQ(frame.transparent_runs[1].mesh, PrimitiveMesh::Cube);
+    EXPECT_EQ(frame.transparent_runs[1].first, 2u);
 }
 
 TEST_F(FrameTest, ShadowBlobsLieOnTheGroundUnderTheirObject) {

@@ -268,10 +268,38 @@ TEST(WindowEs, TheShadersAlsoRunOnOpenGlEs3) {
     auto green = Material::create({0, 1, 0, 1});
     green->unlit = true;
     world.create("cube").add_component<MeshRenderer>().material = green;
+    // A red wall behind the cube, made after it: the depth test keeps it behind.
+    auto red = Material::create({1, 0, 0, 1});
+    red->unlit = true;
+    GameObject& wall = world.create("wall");
+    wall.transform().set_position({0, 0, 3});
+    wall.transform().set_local_scale({20, 20, 1});
+    wall.add_component<MeshRenderer>().material = red;
     ASSERT_TRUE(window.poll());
     world.step(1.0f / 60.0f);
     std::vector<uint8_t> rgba;
     glm::ivec2 size;
+    ASSERT_TRUE(world.system<Renderer>().read_pixels(rgba, size));
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {32, 32}), {0, 255, 0}));
+    EXPECT_TRUE(near_colour(pixel_at(rgba, size, {2, 2}), {255, 0, 0}));
+
+    // A thin road on a large ground, as in the main scene:
+    // positions and depth must keep full precision (a vertex shader at
+    // mediump lets the slab cover the marking).
+    world.find("cube")->set_active(false);
+    wall.set_active(false);
+    cam.transform().set_position({0, 12, -12});
+    cam.transform().set_euler_angles({45, 0, 0});
+    GameObject& slab = world.create("slab");
+    slab.transform().set_position({0, -0.5f, 135});
+    slab.transform().set_local_scale({420, 1, 700});
+    slab.add_component<MeshRenderer>().material = red;
+    GameObject& marking = world.create("marking");
+    marking.transform().set_position({0, 0.005f, 140});
+    marking.transform().set_local_scale({5, 0.01f, 400});
+    marking.add_component<MeshRenderer>().material = green;
+    ASSERT_TRUE(window.poll());
+    world.step(1.0f / 60.0f);
     ASSERT_TRUE(world.system<Renderer>().read_pixels(rgba, size));
     EXPECT_TRUE(near_colour(pixel_at(rgba, size, {32, 32}), {0, 255, 0}));
 }
