@@ -157,6 +157,7 @@ GameObject& World::create(std::string name, Transform* parent) {
     if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.push_back(&go);
     if (parent) {
         go.transform_->parent_ = parent;
+        go.transform_->changed();
         parent->children_.push_back(go.transform_);
         go.active_in_hierarchy_ = parent->game_object().active_in_hierarchy();
     } else {
