@@ -52,6 +52,7 @@ void Animator::play(std::string_view name) {
 // Follows a change of `controller`: the new one starts in its default state.
 void Animator::bind() const {
     if (controller.get() == bound_.get()) return;
+    settle_pose_now();
     bound_ = controller;
     state_ = nullptr;
     time_ = 0;
@@ -61,6 +62,7 @@ void Animator::bind() const {
 }
 
 void Animator::enter(const AnimatorController::State& state) const {
+    settle_pose_now();
     state_ = &state;
     time_ = 0;
     fresh_ = true;
@@ -80,7 +82,30 @@ void Animator::advance(float dt) {
     if (!state_) return;
     if (fresh_) fresh_ = false;
     else time_ += dt * speed;
+    if (world().render_enabled) {
+        settle_pose();  // an earlier frame's (it is written over, but in order)
+        apply();
+        return;
+    }
+    // The same state and parts: this pose replaces an owed one in every channel.
+    if (owed_) return;
+    for (const Ref<Transform>& target : targets_)
+        if (Transform* x = target.get()) x->owe_pose(*this);
+    owed_ = true;
+}
+
+void Animator::settle_pose() {
+    if (!owed_) return;
+    owed_ = false;
+    for (const Ref<Transform>& target : targets_)
+        if (Transform* x = target.get()) x->forget_pose(*this);
     apply();
+}
+
+Animator::~Animator() {
+    // Normally settled by on_disable; freed without it (the world ending) nothing looks any more.
+    for (const Ref<Transform>& target : targets_)
+        if (Transform* x = target.get()) x->forget_pose(*this);
 }
 
 void Animator::apply() const {
@@ -104,6 +129,7 @@ void Animator::on_enable() {
 }
 
 void Animator::on_disable() {
+    settle_pose();
     if (system_) std::erase(system_->animators_, this);
     system_ = nullptr;
 }

@@ -13,6 +13,11 @@
 // holds its last pose (state_finished() turns true) until another state is
 // played.
 //
+// In a run that draws nothing (World::render_enabled false) an animator
+// works out a pose only when something reads or writes one of the parts it
+// moves (see Transform): what anyone sees is the same, and headless runs skip
+// the poses nobody looks at.
+//
 // Warnings are given once per controller, not per animator (a template's
 // copies share one): an unknown state name ("no state 'x'"), a track whose
 // child path names no object (that track is skipped). An animator without a
@@ -32,8 +37,10 @@ namespace ff {
 
 class AnimationSystem;
 
-class Animator : public Component {
+class Animator : public Component, private PoseDebtor {
 public:
+    ~Animator() override;
+
     std::shared_ptr<AnimatorController> controller;  // a change restarts in its default state
     float speed = 1;                                 // playback rate of every state
 
@@ -61,12 +68,16 @@ private:
     void bind() const;
     void enter(const AnimatorController::State& state) const;
     void apply() const;
+    // Writes the owed pose (if any) and takes it off the parts.
+    void settle_pose() override;
+    void settle_pose_now() const { const_cast<Animator*>(this)->settle_pose(); }
 
     AnimationSystem* system_ = nullptr;
     mutable std::shared_ptr<const AnimatorController> bound_;  // the controller the state belongs to
     mutable const AnimatorController::State* state_ = nullptr;
     mutable float time_ = 0;
     mutable bool fresh_ = false;
+    bool owed_ = false;                            // the parts are owed the pose of state_ at time_
     mutable std::vector<Ref<Transform>> targets_;  // one per track of the state's clip; empty when missing
     bool warned_no_controller_ = false;
 };

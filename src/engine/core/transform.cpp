@@ -107,6 +107,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         log::warning("set_parent: " + game_object().path() + " cannot become a child of its own descendant");
         return;
     }
+    settle();
     const glm::vec3 wp = position();
     const glm::quat wr = rotation();
     const glm::vec3 ws = lossy_scale();
@@ -128,10 +129,14 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     go.refresh_active(parent ? parent->game_object().active_in_hierarchy() : true);
 }
 
-glm::vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation_); }
-void Transform::set_local_euler_angles(glm::vec3 d) { local_rotation_ = quat_from_euler(d); }
+glm::vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation()); }
+void Transform::set_local_euler_angles(glm::vec3 d) {
+    settle();
+    local_rotation_ = quat_from_euler(d);
+}
 
 glm::mat4 Transform::local_to_world() const {
+    settle();
     glm::mat4 m = glm::translate(glm::mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
                   glm::scale(glm::mat4(1), local_scale_);
     return parent_ ? parent_->local_to_world() * m : m;
@@ -140,18 +145,22 @@ glm::mat4 Transform::local_to_world() const {
 glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 glm::vec3 Transform::position() const {
+    settle();
     return parent_ ? parent_->transform_point(local_position_) : local_position_;
 }
 
 void Transform::set_position(glm::vec3 p) {
+    settle();
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
 }
 
 glm::quat Transform::rotation() const {
+    settle();
     return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
 }
 
 void Transform::set_rotation(glm::quat q) {
+    settle();
     q = glm::normalize(q);
     local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
 }
@@ -160,6 +169,7 @@ glm::vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); 
 void Transform::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler(d)); }
 
 glm::vec3 Transform::lossy_scale() const {
+    settle();
     return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
 }
 

@@ -6,6 +6,11 @@
 // then y (a yaw of +90 turns forward from +z to +x). Y is up; forward is +z.
 // World values are derived from the parent chain on every call; nothing is
 // cached, so a change of a parent is seen at once by its children.
+//
+// A transform can be owed a pose: an animator in a run that draws nothing
+// works out its parts' poses only when something looks. Every read or write
+// of a transform (and so of any child's world values) first has an owed pose
+// written, so callers never see the difference.
 
 #include "engine/core/component.h"
 
@@ -14,6 +19,16 @@
 #include <vector>
 
 namespace ff {
+
+// Whoever owes transforms a pose (an animator): settle_pose writes it and
+// takes itself off those transforms.
+class PoseDebtor {
+public:
+    virtual void settle_pose() = 0;
+
+protected:
+    ~PoseDebtor() = default;
+};
 
 class Transform : public Component {
 public:
@@ -32,14 +47,50 @@ public:
     Transform& root();
 
     // --- Local space --------------------------------------------------------
-    glm::vec3 local_position() const { return local_position_; }
-    void set_local_position(glm::vec3 p) { local_position_ = p; }
-    glm::quat local_rotation() const { return local_rotation_; }
-    void set_local_rotation(glm::quat q) { local_rotation_ = glm::normalize(q); }
+    glm::vec3 local_position() const {
+        settle();
+        return local_position_;
+    }
+    void set_local_position(glm::vec3 p) {
+        settle();
+        local_position_ = p;
+    }
+    glm::quat local_rotation() const {
+        settle();
+        return local_rotation_;
+    }
+    void set_local_rotation(glm::quat q) {
+        settle();
+        local_rotation_ = glm::normalize(q);
+    }
     glm::vec3 local_euler_angles() const;
     void set_local_euler_angles(glm::vec3 degrees);
-    glm::vec3 local_scale() const { return local_scale_; }
-    void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+    glm::vec3 local_scale() const {
+        settle();
+        return local_scale_;
+    }
+    void set_local_scale(glm::vec3 s) {
+        settle();
+        local_scale_ = s;
+    }
+
+    // --- Owed poses (for animators) -------------------------------------------
+    // `debtor` owes this transform its local values until it settles; a pose
+    // owed by another is settled first, so poses land in the order owed.
+    void owe_pose(PoseDebtor& debtor) {
+        if (debtor_ == &debtor) return;
+        settle();
+        debtor_ = &debtor;
+    }
+    // `debtor` owes nothing any more (it wrote its pose or will never).
+    void forget_pose(const PoseDebtor& debtor) {
+        if (debtor_ == &debtor) debtor_ = nullptr;
+    }
+    PoseDebtor* pose_debtor() const { return debtor_; }
+    // Writes an owed pose now (reads and writes do this themselves).
+    void settle() const {
+        if (debtor_) debtor_->settle_pose();
+    }
 
     // --- World space --------------------------------------------------------
     glm::vec3 position() const;
@@ -68,6 +119,7 @@ private:
     void detach_from_parent();
 
     Transform* parent_ = nullptr;
+    PoseDebtor* debtor_ = nullptr;
     std::vector<Transform*> children_;
     glm::vec3 local_position_{0};
     glm::quat local_rotation_{1, 0, 0, 0};

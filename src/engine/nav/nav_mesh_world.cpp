@@ -58,7 +58,7 @@ struct NavMeshWorld::Backend {
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
     // Scratch for parking.
     struct Mover {
-        float x, z, reach;
+        float x, z, range;
     };
     std::vector<Mover> movers;
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
@@ -377,10 +377,10 @@ void NavMeshWorld::navigation_step(float dt) {
 // (so it sits where the crowd keeps it), overlaps none of its neighbours of
 // the last step it took part in (only a mover comes closer, and a mover near
 // wakes it), and is farther from every other agent (moving, or placed since
-// the last step) than that agent's neighbour range plus kParkMargin. For such an agent the crowd step is a
-// fixed point: nothing pushes it, it has no velocity to integrate, and its
-// place on the mesh stays. Movers find it again as a neighbour the step they
-// come within their range, as they would have.
+// the last step) than the larger of their neighbour ranges plus kParkMargin. For such an agent the crowd step
+// is a fixed point: nothing pushes it, it has no velocity to integrate, and its place on the mesh stays.
+// Movers find it again as a neighbour the step they come within their range, as they would have, and its own
+// neighbours (which decide whether it samples velocities when it sets off) are those a step would have found.
 void NavMeshWorld::park_standing_agents() {
     Backend& b = *backend_;
     // Movers: every agent but the settled standing ones (one just placed may
@@ -396,7 +396,7 @@ void NavMeshWorld::park_standing_agents() {
             ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
             dtVlenSqr(ag->dvel) == 0)
             standing.emplace_back(a, ag);
-        else movers.push_back({ag->npos[0], ag->npos[2], ag->params.collisionQueryRange + kParkMargin});
+        else movers.push_back({ag->npos[0], ag->npos[2], ag->params.collisionQueryRange});
     }
     for (auto [a, ag] : standing) {
         // A full neighbour list may have left out an overlapping agent.
@@ -405,9 +405,14 @@ void NavMeshWorld::park_standing_agents() {
             const float touch = ag->params.radius + b.crowd->getAgent(ag->neis[j].idx)->params.radius;
             apart = ag->neis[j].dist > touch * touch;
         }
+        // Apart from each mover by both neighbour ranges: it would be in
+        // neither's neighbours, and its own (kept while parked) stay as a
+        // step would find them.
+        const float own = ag->params.collisionQueryRange;
         for (size_t m = 0; apart && m < movers.size(); ++m) {
             const float dx = ag->npos[0] - movers[m].x, dz = ag->npos[2] - movers[m].z;
-            apart = dx * dx + dz * dz > movers[m].reach * movers[m].reach;
+            const float reach = std::max(own, movers[m].range) + kParkMargin;
+            apart = dx * dx + dz * dz > reach * reach;
         }
         if (!apart) continue;
         ag->active = false;

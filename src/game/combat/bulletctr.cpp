@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/data/reflection.h"
+#include "engine/physics/physics_world.h"
 #include "game/combat/units.h"
 
 #include <vector>
@@ -9,6 +10,7 @@
 namespace game {
 
 void bulletctr::start() {
+    physics_ = &world().system<PhysicsWorld>();
     GameObject* kept = show_random_child(game_object());
     bg = kept;
     std::vector<GameObject*> others;
@@ -26,7 +28,7 @@ void bulletctr::update() {
     }
     const glm::vec3 from = transform().position();
     home_on(transform(), g->transform(), world().time.delta_time());
-    const auto hit = hit_test(transform(), from, kRayLength, layer);
+    const auto hit = hit_test(*physics_, transform(), from, kRayLength, layer);
     hited = hit.has_value();
     if (hit) {
         damage(hit->game_object(), kDamage);

@@ -14,6 +14,10 @@
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 
+namespace ff {
+class PhysicsWorld;
+}
+
 namespace game {
 
 class bulletctr : public Behaviour {
@@ -38,7 +42,8 @@ protected:
     void update() override;
 
 private:
-    Ref<GameObject> bg;  // the visual variant kept
+    Ref<GameObject> bg;                    // the visual variant kept
+    ff::PhysicsWorld* physics_ = nullptr;  // the world's, found when it first runs
 };
 
 }  // namespace game

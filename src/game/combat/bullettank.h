@@ -15,6 +15,10 @@
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 
+namespace ff {
+class PhysicsWorld;
+}
+
 namespace game {
 
 class bullettank : public Behaviour {
@@ -35,6 +39,9 @@ public:
 protected:
     void start() override;
     void update() override;
+
+private:
+    ff::PhysicsWorld* physics_ = nullptr;  // the world's, found when it first runs
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 namespace game {
 
 void bullettankenem::start() {
+    physics_ = &world().system<PhysicsWorld>();
     show_random_child(game_object());
     glm::vec3 p = transform().position();
     transform().set_position({p.x, kStartHeight, p.z});
@@ -21,9 +22,9 @@ void bullettankenem::update() {
     }
     const glm::vec3 from = transform().position();
     home_on(transform(), g->transform(), world().time.delta_time());
-    hited = hit_test(transform(), from, kRayLength, layer).has_value();
+    hited = hit_test(*physics_, transform(), from, kRayLength, layer).has_value();
     if (hited) {
-        world().system<PhysicsWorld>().overlap_sphere(transform().position(), kSplashRadius, layer, found_);
+        physics_->overlap_sphere(transform().position(), kSplashRadius, layer, found_);
         for (size_t i = 1; i < found_.size(); ++i) damage(found_[i]->game_object(), kDamage);
         leave_impact(game_object());
         world().destroy(game_object());

@@ -18,7 +18,8 @@
 
 namespace ff {
 class Collider;
-}
+class PhysicsWorld;
+}  // namespace ff
 
 namespace game {
 
@@ -43,6 +44,7 @@ protected:
 
 private:
     std::vector<Collider*> found_;
+    ff::PhysicsWorld* physics_ = nullptr;  // the world's, found when it first runs
 };
 
 }  // namespace game

@@ -80,8 +80,8 @@ void home_on(Transform& projectile, const Transform& target, float dt) {
     projectile.set_position(len <= step || len == 0 ? to : from + d * (step / len));
 }
 
-std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer) {
-    PhysicsWorld& physics = projectile.game_object().world().system<PhysicsWorld>();
+std::optional<RaycastHit> hit_test(PhysicsWorld& physics, Transform& projectile, glm::vec3 from, float ray,
+                                   LayerMask layer) {
     const glm::vec3 tip = projectile.position() + projectile.forward() * ray;
     return physics.raycast(from, tip - from, glm::distance(from, tip), layer);
 }

@@ -98,7 +98,8 @@ void home_on(Transform& projectile, const Transform& target, float dt);
 // projectile that passed into a collider during the move (it moves 0.42 m a
 // frame at 60 frames a second, more than its ray is long) hits it instead of
 // sitting inside it unseen.
-std::optional<RaycastHit> hit_test(Transform& projectile, glm::vec3 from, float ray, LayerMask layer);
+std::optional<RaycastHit> hit_test(PhysicsWorld& physics, Transform& projectile, glm::vec3 from, float ray,
+                                   LayerMask layer);
 
 // Shows one child picked uniformly at random and returns it (none without
 // children). The other children keep their state.

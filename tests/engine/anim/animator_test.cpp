@@ -129,6 +129,50 @@ TEST_F(AnimWorld, TimeScaleZeroFreezesAndSpeedScales) {
     EXPECT_NEAR(a.state_time(), 0.2f, 1e-5f);
 }
 
+// In a run that draws nothing, poses are written only when a part is read or
+// written. A script of plays, reads (also of a child's world values through an
+// animated part), game writes to animated parts and a second animator on the
+// same part must give the same values as a drawn run, which writes every frame.
+TEST_F(AnimWorld, ARunThatDrawsNothingShowsTheSamePosesWhereverTheyAreRead) {
+    auto sway = AnimatorController::from_json(json::parse(R"({"default": "sway", "states": {"sway":
+        {"loop": true, "length": 1, "tracks": [{"path": "", "position": [[0, 1, 0, 0], [1, 2, 0, 0]]}]}}})"));
+    auto run = [&](bool drawn) {
+        World world;
+        world.render_enabled = drawn;
+        GameObject& root = world.create("Soldier");
+        Transform& b = world.create("Body", &root.transform()).transform();
+        Transform& g = world.create("Gun", &b).transform();
+        auto& a = root.add_component<Animator>();
+        a.controller = controller;
+        std::vector<glm::vec3> seen;
+        bool owed_seen = false;
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame == 2) a.play("run");
+            if (frame == 20) a.play("fire");
+            if (frame == 30) b.game_object().add_component<Animator>().controller = sway;  // moves Body too
+            if (frame == 45) a.play("run");
+            world.step(kStep);
+            owed_seen = owed_seen || b.pose_debtor() || g.pose_debtor();
+            if (frame % 7 == 0) seen.push_back(g.position());  // through the animated body
+            if (frame % 11 == 0) {
+                b.set_local_position(glm::vec3(0, 0, frame));  // the game moves a part
+                seen.push_back(g.position());
+            }
+            if (frame % 13 == 0) seen.push_back(b.forward());
+            if (frame == 25) seen.push_back(g.local_scale());
+        }
+        seen.push_back(b.local_position());
+        seen.push_back(g.local_position());
+        return std::pair(seen, owed_seen);
+    };
+    const auto [drawn, drawn_owed] = run(true);
+    const auto [headless, headless_owed] = run(false);
+    EXPECT_FALSE(drawn_owed);
+    EXPECT_TRUE(headless_owed);  // the headless run did put poses off
+    ASSERT_EQ(drawn.size(), headless.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], headless[i]) << "read " << i;
+}
+
 TEST_F(AnimWorld, AnUnknownStateIsIgnoredWithOneWarningPerName) {
     Animator& a = soldier("A");
     Animator& b = soldier("B");

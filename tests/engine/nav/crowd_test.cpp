@@ -154,6 +154,7 @@ TEST_F(NavTest, ParkingStandingUnitsChangesNoMove) {
         };
         for (int i = 0; i < 10; ++i)
             unit({-18.0f + 4.0f * static_cast<float>(i), 0, 0});  // a row of standing units
+        unit({18, 0, 18})->radius = 1.1f;                         // a tank on its own
         std::vector<glm::vec3> track;
         *most_parked = 0;
         for (int frame = 0; frame < 900; ++frame) {
@@ -161,8 +162,12 @@ TEST_F(NavTest, ParkingStandingUnitsChangesNoMove) {
             if (frame == 60) unit({15, 0, -18})->set_destination({-15, 0, 18});
             if (frame == 200) units[4]->set_destination({2, 0, 20});  // a standing unit sent off
             if (frame == 300) unit({0, 0, -20});                      // joins while others are parked
-            if (frame >= 300) units[12]->set_destination({-1, 0, 10});
+            if (frame >= 300) units[13]->set_destination({-1, 0, 10});
             if (frame == 400) unit({6.3f, 0, 0.2f});  // joins on top of a parked one
+            // A small unit stops within the tank's neighbour range but beyond
+            // its own; then the tank sets off.
+            if (frame == 450) unit({18, 0, -5})->set_destination({18, 0, 11.5f});
+            if (frame == 700) units[10]->set_destination({8, 0, 18});
             world.step(1.0f / 60);
             *most_parked = std::max(*most_parked, nav.parked_count());
             for (const NavMeshAgent* a : units) track.push_back(a->transform().position());
