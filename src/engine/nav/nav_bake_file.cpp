@@ -1,6 +1,7 @@
 #include "engine/nav/nav_bake_file.h"
 
 #include <DetourNavMesh.h>
+#include <glm/glm.hpp>
 
 #include <array>
 #include <climits>
@@ -160,6 +161,49 @@ std::string check_polygons(std::span<const unsigned char> tile, const dtMeshHead
     return "";
 }
 
+// Detour walks rays and paths from polygon to polygon through shared edges
+// and trusts that this gets somewhere (its ray cast has no step limit): every
+// polygon must be convex, wound the same way as every other, and each edge to
+// a neighbour must be that neighbour's edge to it, between the same two
+// vertices the other way round.
+std::string check_shapes(std::span<const unsigned char> tile, const dtMeshHeader& h, const Layout& l) {
+    auto poly = [&](std::uint64_t i) { return read_at<dtPoly>(tile, l.polys + i * sizeof(dtPoly)); };
+    auto corner = [&](unsigned short v) {
+        const std::uint64_t at = l.verts + std::uint64_t{v} * 3 * sizeof(float);
+        return glm::vec2(read_at<float>(tile, at), read_at<float>(tile, at + 2 * sizeof(float)));
+    };
+    auto cross = [](glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; };
+    int winding = 0;
+    for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(h.polyCount); ++i) {
+        const dtPoly p = poly(i);
+        const int n = p.vertCount;
+        float area = 0;
+        for (int k = 0; k < n; ++k) area += cross(corner(p.verts[k]), corner(p.verts[(k + 1) % n]));
+        if (!(std::abs(area) > 1e-6f)) return at_index("polygon", i, "has no area");
+        const int sign = area > 0 ? 1 : -1;
+        if (winding != 0 && sign != winding) return at_index("polygon", i, "is wound the other way");
+        winding = sign;
+        for (int k = 0; k < n; ++k) {
+            const glm::vec2 a = corner(p.verts[k]), b = corner(p.verts[(k + 1) % n]),
+                            c = corner(p.verts[(k + 2) % n]);
+            const float turn = cross(b - a, c - b) * static_cast<float>(sign);
+            if (turn < -1e-4f * glm::length(b - a) * glm::length(c - b))
+                return at_index("polygon", i, "is not convex");
+        }
+        for (int k = 0; k < n; ++k) {
+            const unsigned short nei = p.neis[k];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const dtPoly q = poly(nei - 1u);
+            bool mutual = false;
+            for (int e = 0; e < q.vertCount && !mutual; ++e)
+                mutual = q.neis[e] == i + 1 && q.verts[e] == p.verts[(k + 1) % n] &&
+                         q.verts[(e + 1) % q.vertCount] == p.verts[k];
+            if (!mutual) return at_index("polygon", i, "has a neighbour that does not share its edge");
+        }
+    }
+    return "";
+}
+
 std::string check_bounding_volumes(std::span<const unsigned char> tile, const dtMeshHeader& h,
                                    const Layout& l) {
     const auto count = static_cast<std::int64_t>(h.bvNodeCount);
@@ -250,6 +294,7 @@ std::string check_nav_tile(std::span<const unsigned char> tile) {
         return "the tile's counts need " + std::to_string(l.end) + " bytes, it has " +
                std::to_string(tile.size());
     if (std::string why = check_polygons(tile, h, l); !why.empty()) return why;
+    if (std::string why = check_shapes(tile, h, l); !why.empty()) return why;
     return check_bounding_volumes(tile, h, l);
 }
 

@@ -186,6 +186,23 @@ TEST(NavBakeFile, ReadsBackAndRefusesEveryKindOfDamage) {
         {"neighbour beyond the polygons",
          rewrapped([&](auto& t) { write_at<unsigned short>(t, polys + offsetof(dtPoly, neis), 0x7ff0); }),
          "names a neighbour beyond"},
+        {"neighbour that does not share the edge", rewrapped([&](auto& t) {
+             // The first polygon's first edge that has a neighbour now names itself.
+             auto p = read_at<dtPoly>(t, polys);
+             for (int k = 0; k < p.vertCount; ++k)
+                 if (p.neis[k] != 0 && !(p.neis[k] & DT_EXT_LINK)) {
+                     p.neis[k] = 1;
+                     break;
+                 }
+             write_at(t, polys, p);
+         }),
+         "does not share its edge"},
+        {"polygon folded over", rewrapped([&](auto& t) {
+             auto p = read_at<dtPoly>(t, polys);
+             std::swap(p.verts[0], p.verts[1]);
+             write_at(t, polys, p);
+         }),
+         "polygon 0 "},
         {"no room for links",
          rewrapped([](auto& t) { write_at(t, offsetof(dtMeshHeader, maxLinkCount), 0); }),
          "no room for links"},
