@@ -41,6 +41,9 @@ public:
     // True when a requested destroy falls due by game time `now`.
     bool destroy_at_due(double now) const { return destroy_at_ >= 0 && destroy_at_ <= now + 1e-6; }
 
+    // Place in the world's creation order (later objects have larger numbers).
+    uint64_t creation() const { return creation_; }
+
     // "Root/Child/This" by names.
     std::string path() const;
 

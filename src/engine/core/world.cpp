@@ -417,23 +417,51 @@ void World::sweep_behaviours() {
         if (step_bits_[i]) set_steps(i, step_bits_[i]);
 }
 
+namespace {
+// Drops the objects of `dead` (in creation order) from `list`, which is in
+// creation order too: each is found by a binary search, and only the part of
+// the list after the first one moves.
+template <class List, class Get>
+void drop_dead(List& list, const std::vector<GameObject*>& dead, Get object) {
+    std::vector<size_t> at;
+    auto from = list.begin();
+    for (GameObject* d : dead) {
+        from = std::lower_bound(from, list.end(), d->creation(),
+                                [&](const auto& e, uint64_t c) { return object(e)->creation() < c; });
+        if (from == list.end()) break;
+        if (object(*from) == d) at.push_back(static_cast<size_t>(from - list.begin()));
+    }
+    if (at.empty()) return;
+    size_t out = at.front(), next = 0;
+    for (size_t i = at.front(); i < list.size(); ++i) {
+        if (next < at.size() && at[next] == i) {
+            ++next;
+            continue;
+        }
+        list[out++] = std::move(list[i]);
+    }
+    list.resize(out);
+}
+}  // namespace
+
 void World::sweep() {
-    // The lists are searched for the objects that went, not read object by object.
-    std::sort(dead_.begin(), dead_.end(), std::less<>());
-    auto dead = [this](const GameObject* go) {
-        return std::binary_search(dead_.begin(), dead_.end(), go, std::less<>());
-    };
+    // Lists in creation order are searched for the objects that went rather
+    // than read object by object.
+    std::sort(dead_.begin(), dead_.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creation_ < b->creation_; });
+    dead_.erase(std::unique(dead_.begin(), dead_.end()), dead_.end());
+    auto dying = [](const GameObject* go) { return go->dying_; };
     if (!dead_.empty()) {
-        std::erase_if(roots_, dead);
-        std::erase_if(objects_, dead);
-        for (auto& [tag, list] : tagged_) std::erase_if(list, dead);
-        std::erase_if(destroy_requests_, dead);
+        std::erase_if(roots_, dying);  // roots are not in creation order (a child can become one)
+        drop_dead(objects_, dead_, [](GameObject* go) { return go; });
+        for (auto& [tag, list] : tagged_) drop_dead(list, dead_, [](GameObject* go) { return go; });
+        std::erase_if(destroy_requests_, dying);
     }
     sweep_behaviours();
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
     if (!dead_.empty())
-        std::erase_if(owned_, [&dead](const std::unique_ptr<GameObject>& go) { return dead(go.get()); });
+        drop_dead(owned_, dead_, [](const std::unique_ptr<GameObject>& go) { return go.get(); });
     dead_.clear();
     prune_reported();
 }
