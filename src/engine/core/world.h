@@ -26,6 +26,8 @@
 #include "engine/core/template.h"
 #include "engine/core/time.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -219,13 +221,27 @@ private:
     mutable std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
     std::vector<Behaviour*> behaviours_;  // creation order; the destroyed swept at end of frame
     // Per behaviour (same index): the steps it takes now, i.e. its class's
-    // steps while started and live, else 0. Frame passes scan this dense list.
+    // steps while started and live, else 0.
     std::vector<unsigned char> step_bits_;
+    // The same as one bit set per step (update, late update, fixed update:
+    // bit k of step_bits_), so that a pass skips 64 idle behaviours a word.
+    std::array<std::vector<uint64_t>, 3> step_sets_;
+    void set_steps(size_t slot, unsigned char bits);
+    // The first index at or after `from` in `set`, or past the end.
+    static size_t next_in(const std::vector<uint64_t>& set, size_t from);
     std::vector<Behaviour*> start_queue_;
     std::vector<Component*> wake_queue_;  // components waiting for their batch to close
     int batch_depth_ = 0;
     std::vector<size_t> batch_starts_;  // wake-queue length at each open batch
     std::vector<Component*> doomed_components_;
+    // Objects with a destroy requested that are not yet going (some may be by
+    // now: the sweep drops those), so that the end of frame need not walk
+    // every object.
+    std::vector<GameObject*> destroy_requests_;
+    // Objects gone through destroy_tree since the last sweep.
+    std::vector<GameObject*> dead_;
+    uint64_t created_ = 0;               // objects made so far (creation order)
+    size_t first_destroyed_ = SIZE_MAX;  // lowest slot of a behaviour destroyed since the last sweep
     // Game time of the earliest delayed destroy that may still be pending
     // (infinity when none): the end of frame looks for due objects only then.
     double next_timed_destroy_ = std::numeric_limits<double>::infinity();
