@@ -99,6 +99,7 @@ void Transform::detach_from_parent() {
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
     parent_ = nullptr;
+    changed();
 }
 
 void Transform::set_parent(Transform* parent, bool keep_world) {
@@ -117,6 +118,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     detach_from_parent();
     if (was_root) world.roots_.erase(std::find(world.roots_.begin(), world.roots_.end(), &go));
     parent_ = parent;
+    changed();
     if (parent) parent->children_.push_back(this);
     else world.roots_.push_back(&go);
     if (keep_world) {
@@ -125,6 +127,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         const glm::vec3 ps = parent ? parent->lossy_scale() : glm::vec3(1);
         local_scale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                  ps.z != 0 ? ws.z / ps.z : ws.z);
+        changed();
     }
     go.refresh_active(parent ? parent->game_object().active_in_hierarchy() : true);
 }
@@ -133,16 +136,26 @@ glm::vec3 Transform::local_euler_angles() const { return euler_from_quat(local_r
 void Transform::set_local_euler_angles(glm::vec3 d) {
     settle();
     local_rotation_ = quat_from_euler(d);
+    changed();
 }
 
 glm::mat4 Transform::local_to_world() const {
     settle();
+    if (world_at_ != 0 && !moved_since(world_at_)) return world_;
     glm::mat4 m = glm::translate(glm::mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
                   glm::scale(glm::mat4(1), local_scale_);
-    return parent_ ? parent_->local_to_world() * m : m;
+    world_ = parent_ ? parent_->local_to_world() * m : m;
+    world_at_ = clock_;
+    return world_;
 }
 
-glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+glm::mat4 Transform::world_to_local() const {
+    settle();
+    if (inverse_at_ != 0 && !moved_since(inverse_at_)) return inverse_;
+    inverse_ = glm::inverse(local_to_world());
+    inverse_at_ = clock_;
+    return inverse_;
+}
 
 glm::vec3 Transform::position() const {
     settle();
@@ -152,6 +165,7 @@ glm::vec3 Transform::position() const {
 void Transform::set_position(glm::vec3 p) {
     settle();
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    changed();
 }
 
 glm::quat Transform::rotation() const {
@@ -163,6 +177,7 @@ void Transform::set_rotation(glm::quat q) {
     settle();
     q = glm::normalize(q);
     local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    changed();
 }
 
 glm::vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }

@@ -4,8 +4,11 @@
 //
 // Units: metres, unit quaternions, Euler angles in degrees applied z, then x,
 // then y (a yaw of +90 turns forward from +z to +x). Y is up; forward is +z.
-// World values are derived from the parent chain on every call; nothing is
-// cached, so a change of a parent is seen at once by its children.
+// World values are derived from the parent chain. The world matrix and its
+// inverse are kept between calls and worked out again when this transform or
+// an ancestor has changed since (every change moves a process-wide clock, and
+// each transform keeps the clock's reading at its last change), so a change of
+// a parent is seen at once by its children.
 //
 // A transform can be owed a pose: an animator in a run that draws nothing
 // works out its parts' poses only when something looks. Every read or write
@@ -14,6 +17,7 @@
 
 #include "engine/core/component.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -54,6 +58,7 @@ public:
     void set_local_position(glm::vec3 p) {
         settle();
         local_position_ = p;
+        changed();
     }
     glm::quat local_rotation() const {
         settle();
@@ -62,6 +67,7 @@ public:
     void set_local_rotation(glm::quat q) {
         settle();
         local_rotation_ = glm::normalize(q);
+        changed();
     }
     glm::vec3 local_euler_angles() const;
     void set_local_euler_angles(glm::vec3 degrees);
@@ -72,6 +78,7 @@ public:
     void set_local_scale(glm::vec3 s) {
         settle();
         local_scale_ = s;
+        changed();
     }
 
     // --- Owed poses (for animators) -------------------------------------------
@@ -87,6 +94,18 @@ public:
         if (debtor_ == &debtor) debtor_ = nullptr;
     }
     PoseDebtor* pose_debtor() const { return debtor_; }
+    // --- Change clock -----------------------------------------------------------
+    // The clock's reading now; it moves on at every change of any transform's
+    // local values or parent.
+    static uint64_t pose_clock() { return clock_; }
+    // True when this transform's world values may differ from when the clock
+    // read `reading`: it or an ancestor changed since, or is owed a pose.
+    bool moved_since(uint64_t reading) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->stamp_ > reading || t->debtor_) return true;
+        return false;
+    }
+
     // Writes an owed pose now (reads and writes do this themselves).
     void settle() const {
         if (debtor_) debtor_->settle_pose();
@@ -117,6 +136,13 @@ private:
     friend class GameObject;
     friend class World;
     void detach_from_parent();
+    void changed() { stamp_ = ++clock_; }
+
+    inline static uint64_t clock_ = 0;
+    uint64_t stamp_ = ++clock_;  // the clock's reading at the last change
+    // The world matrix and its inverse as of the clock's reading beside them (0: none).
+    mutable uint64_t world_at_ = 0, inverse_at_ = 0;
+    mutable glm::mat4 world_{1}, inverse_{1};
 
     Transform* parent_ = nullptr;
     PoseDebtor* debtor_ = nullptr;

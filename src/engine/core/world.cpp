@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace ff {
 
@@ -76,13 +78,36 @@ bool World::doomed(const Behaviour& b) const {
 
 void World::refresh_steps(Behaviour& b) {
     if (b.slot_ >= step_bits_.size() || behaviours_[b.slot_] != &b) return;
-    step_bits_[b.slot_] = (b.started_ && b.live_ && !b.destroyed_) ? b.steps_ : 0;
+    set_steps(b.slot_, (b.started_ && b.live_ && !b.destroyed_) ? b.steps_ : 0);
+}
+
+void World::set_steps(size_t slot, unsigned char bits) {
+    step_bits_[slot] = bits;
+    const size_t word = slot >> 6;
+    const uint64_t mask = uint64_t{1} << (slot & 63);
+    for (size_t k = 0; k < step_sets_.size(); ++k) {
+        uint64_t& w = step_sets_[k][word];
+        w = (bits >> k) & 1 ? w | mask : w & ~mask;
+    }
+}
+
+size_t World::next_in(const std::vector<uint64_t>& set, size_t from) {
+    size_t word = from >> 6;
+    if (word >= set.size()) return SIZE_MAX;
+    uint64_t bits = set[word] & (~uint64_t{0} << (from & 63));
+    while (!bits) {
+        if (++word >= set.size()) return SIZE_MAX;
+        bits = set[word];
+    }
+    return (word << 6) + static_cast<size_t>(std::countr_zero(bits));
 }
 
 void World::fixed_step() {
     time.in_fixed_step = true;
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        if (!(step_bits_[i] & Behaviour::kFixedUpdate)) continue;
+    // Bits are read afresh at each index: a behaviour enabled or disabled by an
+    // earlier one in the pass is seen, as in a walk of the whole list.
+    const std::vector<uint64_t>& fixed = step_sets_[2];
+    for (size_t n = behaviours_.size(), i = next_in(fixed, 0); i < n; i = next_in(fixed, i + 1)) {
         Behaviour* b = behaviours_[i];
         if (!doomed(*b)) invoke(*b, "fixed_update", [b] { b->fixed_update(); });
     }
@@ -105,13 +130,13 @@ void World::frame_step() {
     }
     if (start_queue_.empty()) start_queue_.swap(starting), start_queue_.clear();
     const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!(step_bits_[i] & Behaviour::kUpdate)) continue;
+    const std::vector<uint64_t>& updating = step_sets_[0];
+    for (size_t i = next_in(updating, 0); i < n; i = next_in(updating, i + 1)) {
         Behaviour* b = behaviours_[i];
         if (!doomed(*b)) invoke(*b, "update", [b] { b->update(); });
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (!(step_bits_[i] & Behaviour::kLateUpdate)) continue;
+    const std::vector<uint64_t>& late = step_sets_[1];
+    for (size_t i = next_in(late, 0); i < n; i = next_in(late, i + 1)) {
         Behaviour* b = behaviours_[i];
         if (!doomed(*b)) invoke(*b, "late_update", [b] { b->late_update(); });
     }
@@ -132,6 +157,7 @@ GameObject& World::create(std::string name, Transform* parent) {
     if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.push_back(&go);
     if (parent) {
         go.transform_->parent_ = parent;
+        go.transform_->changed();
         parent->children_.push_back(go.transform_);
         go.active_in_hierarchy_ = parent->game_object().active_in_hierarchy();
     } else {
@@ -195,6 +221,7 @@ void World::component_added(Component& c) {
         b->slot_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
         step_bits_.push_back(0);
+        for (auto& set : step_sets_) set.resize((step_bits_.size() + 63) / 64);
     }
     if (batch_depth_ > 0) {
         wake_queue_.push_back(&c);
@@ -366,6 +393,9 @@ void World::sweep_behaviours() {
     }
     behaviours_.resize(out);
     step_bits_.resize(out);
+    for (auto& set : step_sets_) set.assign((out + 63) / 64, 0);
+    for (size_t i = 0; i < out; ++i)
+        if (step_bits_[i]) set_steps(i, step_bits_[i]);
 }
 
 void World::sweep() {

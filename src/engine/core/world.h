@@ -26,6 +26,8 @@
 #include "engine/core/template.h"
 #include "engine/core/time.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -219,8 +221,14 @@ private:
     mutable std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
     std::vector<Behaviour*> behaviours_;  // creation order; the destroyed swept at end of frame
     // Per behaviour (same index): the steps it takes now, i.e. its class's
-    // steps while started and live, else 0. Frame passes scan this dense list.
+    // steps while started and live, else 0.
     std::vector<unsigned char> step_bits_;
+    // The same as one bit set per step (update, late update, fixed update:
+    // bit k of step_bits_), so that a pass skips 64 idle behaviours a word.
+    std::array<std::vector<uint64_t>, 3> step_sets_;
+    void set_steps(size_t slot, unsigned char bits);
+    // The first index at or after `from` in `set`, or past the end.
+    static size_t next_in(const std::vector<uint64_t>& set, size_t from);
     std::vector<Behaviour*> start_queue_;
     std::vector<Component*> wake_queue_;  // components waiting for their batch to close
     int batch_depth_ = 0;

@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/data/data_error.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,6 +105,27 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
     std::optional<nlohmann::json> doc = parse_json(text.str(), why);
     if (!doc) throw DataError(path.string() + ": " + why);
     return std::move(*doc);
+}
+
+std::shared_ptr<const nlohmann::json> JsonFileCache::read(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        files_.erase(path.native());
+        return std::make_shared<const nlohmann::json>(read_json_file(path));  // throws its own message
+    }
+    const std::array<long long, 6> stamp{static_cast<long long>(st.st_size),
+                                         static_cast<long long>(st.st_mtim.tv_sec),
+                                         static_cast<long long>(st.st_mtim.tv_nsec),
+                                         static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL +
+                                             static_cast<long long>(st.st_ctim.tv_nsec),
+                                         static_cast<long long>(st.st_ino),
+                                         static_cast<long long>(st.st_dev)};
+    if (auto it = files_.find(path.native()); it != files_.end() && it->second.stamp == stamp)
+        return it->second.doc;
+    files_.erase(path.native());
+    auto doc = std::make_shared<const nlohmann::json>(read_json_file(path));
+    files_[path.native()] = Entry{stamp, doc};
+    return doc;
 }
 
 std::string json_excerpt(const nlohmann::json& value, std::size_t max) {

@@ -5,10 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace ff {
 
@@ -21,6 +24,22 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why
 
 // Reads and parses a JSON file; DataError names the file on failure.
 nlohmann::json read_json_file(const std::filesystem::path& path);
+
+// Parsed JSON files kept by path: a file is read and parsed again only when
+// its size, modification or change time, or identity on disk differ from the
+// copy's. A file that cannot be read or parsed throws as read_json_file does
+// and is not kept.
+class JsonFileCache {
+public:
+    std::shared_ptr<const nlohmann::json> read(const std::filesystem::path& path);
+
+private:
+    struct Entry {
+        std::array<long long, 6> stamp{};
+        std::shared_ptr<const nlohmann::json> doc;
+    };
+    std::unordered_map<std::string, Entry> files_;
+};
 
 // A short quotation of a value for an error message: at most `max` bytes of
 // its JSON text, "..." marking a cut. Never prints more than it shows.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <typeindex>
+#include <unordered_map>
 
 namespace ff {
 
@@ -493,13 +494,25 @@ TemplateRef load_template_at(const std::filesystem::path& file, const std::strin
 
 TemplateRef load_template_file(const std::string& name) {
     namespace fs = std::filesystem;
+    // A template, once read, is kept for the whole run (as by file below), so
+    // the name need not be looked up on disk again: scenes copy the same few
+    // templates hundreds of times. The names are kept per assets folder.
+    static std::string names_root;
+    static std::unordered_map<std::string, TemplateRef> by_name;
     const fs::path& root = asset_root();
+    if (root.native() != names_root) {
+        by_name.clear();
+        names_root = root.native();
+    }
+    if (auto it = by_name.find(name); it != by_name.end()) return it->second;
     fs::path file = root / "templates" / (name + ".json");
     if (!fs::exists(file)) file = root / "Resources" / (name + ".json");
     if (!fs::exists(file))
         throw DataError("template '" + name + "': no file templates/" + name + ".json or Resources/" + name +
                         ".json under " + root.string());
-    return load_template_at(file, name);
+    TemplateRef tpl = load_template_at(file, name);
+    by_name.emplace(name, tpl);
+    return tpl;
 }
 
 SceneList::SceneList(std::filesystem::path dir) : dir_(std::move(dir)) {
@@ -522,8 +535,7 @@ int SceneList::index_of(const std::string& name) const {
 
 void SceneList::load(World& world, int build_index) {
     const std::string& name = names_.at(static_cast<size_t>(build_index));
-    const auto file = dir_ / (name + ".json");
-    load_objects(world, read_json_file(file), "scene " + name);
+    load_objects(world, *documents_.read(dir_ / (name + ".json")), "scene " + name);
 }
 
 void install_object_copier() {

@@ -56,11 +56,13 @@ public:
     int count() const override { return static_cast<int>(names_.size()); }
     std::string name(int build_index) const override { return names_.at(static_cast<size_t>(build_index)); }
     int index_of(const std::string& name) const;  // -1 when absent
+    // Loads scene `build_index`; its file is parsed again only when it changed.
     void load(World& world, int build_index) override;
 
 private:
     std::filesystem::path dir_;
     std::vector<std::string> names_;
+    JsonFileCache documents_;
 };
 
 // Installs the live-object copier (World::instantiate of a GameObject).

@@ -49,6 +49,7 @@ struct Slot {
     Pose pose;        // as Bullet has it (updated by stepping syncs and write-back)
     Pose query_pose;  // as the query index has it (updated by every sync)
     uintptr_t chain = 0;
+    uint64_t seen = 0;  // Transform::pose_clock() when query_pose was last taken from the transform
     ShapeDims dims;
     int layer = 0;
     bool trigger = false;

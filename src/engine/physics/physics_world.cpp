@@ -223,6 +223,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     s.serial = c.serial_;
     s.token = ++next_token;
     s.pose = s.query_pose = physics_detail::world_pose(c.transform(), s.chain);
+    s.seen = Transform::pose_clock();
     s.dims = physics_detail::shape_dims(c, s.pose.scale);
     s.layer = c.game_object().layer();
     s.trigger = c.is_trigger;
@@ -454,8 +455,12 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
         Slot& s = slots[i];
         if (!s.collider) continue;
         const Collider& c = *s.collider;
-        uintptr_t chain = 0;
-        const Pose p = physics_detail::world_pose(c.transform(), chain);
+        // A transform chain unchanged since the last look has the pose (and
+        // the parents) seen then.
+        uintptr_t chain = s.chain;
+        const Transform& t = c.transform();
+        const Pose p = t.moved_since(s.seen) ? physics_detail::world_pose(t, chain) : s.query_pose;
+        s.seen = Transform::pose_clock();
         if (chain != s.chain) {
             s.chain = chain;
             reattach(static_cast<int>(i));
@@ -542,6 +547,7 @@ void PhysicsWorld::Impl::write_back(float dt) {
         rb.velocity = to_glm(body->getLinearVelocity());
         rb.angular_velocity = rec.freeze ? glm::vec3(0) : to_glm(body->getAngularVelocity());
         s.pose = s.query_pose = physics_detail::world_pose(tr, s.chain);
+        s.seen = Transform::pose_clock();
         update_item(rec.primary, s.pose);
     }
     stale = true;  // parts that follow moved bodies catch up at the next query

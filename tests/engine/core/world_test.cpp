@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
 using namespace ff;
 
 namespace {
@@ -48,6 +51,64 @@ TEST(Transform, SetParentKeepsTheWorldPlaceOrTheLocalValues) {
     a.set_parent(nullptr);
     expect_near(a.position(), {0, 0, 5});
     EXPECT_EQ(parent.child_count(), 1);
+}
+
+// World matrices are kept between reads; after any change up the chain (a
+// move, a turn, a scale, a new parent) they must equal a fresh computation.
+TEST(Transform, KeptWorldMatricesFollowEveryChangeUpTheChain) {
+    World w;
+    Transform& g = w.create("g").transform();
+    Transform& p = w.create("p", &g).transform();
+    Transform& c = w.create("c", &p).transform();
+    Transform& other = w.create("other").transform();
+    other.set_local_position({-3, 1, 2});
+    c.set_local_position({0, 0, 1});
+    auto fresh = [](const Transform& t) {
+        glm::mat4 m(1);
+        for (const Transform* at = &t; at; at = at->parent())
+            m = glm::translate(glm::mat4(1), at->local_position()) * glm::mat4_cast(at->local_rotation()) *
+                glm::scale(glm::mat4(1), at->local_scale()) * m;
+        return m;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"grandparent moves",
+         [&] {
+             g.set_local_position({5, 0, 0});
+         }},
+        {"parent turns", [&] { p.set_local_rotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0))); }},
+        {"grandparent scales",
+         [&] {
+             g.set_local_scale({2, 2, 2});
+         }},
+        {"parent turns by angles",
+         [&] {
+             p.set_euler_angles({10, 20, 30});
+         }},
+        {"grandparent placed in world",
+         [&] {
+             g.set_position({1, 2, 3});
+         }},
+        {"parent moves to another", [&] { p.set_parent(&other, false); }},
+        {"the other moves",
+         [&] {
+             other.set_local_position({4, 4, 4});
+         }},
+        {"parent becomes a root keeping its place", [&] { p.set_parent(nullptr, true); }},
+        {"child itself moves",
+         [&] {
+             c.set_position({7, 0, 7});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)c.local_to_world();  // kept from here
+        (void)c.world_to_local();
+        change();
+        const glm::mat4 expected = fresh(c);
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j) ASSERT_NEAR(c.local_to_world()[k][j], expected[k][j], 1e-4f) << what;
+        EXPECT_EQ(c.world_to_local(), glm::inverse(c.local_to_world())) << what;
+        expect_near(c.position(), glm::vec3(expected[3]));
+    }
 }
 
 TEST(Transform, LookAtFacesTheTarget) {
