@@ -90,6 +90,7 @@ private:
     bool persistent_ = false;
     bool dying_ = false;
     double destroy_at_ = -1;  // game time of a requested destroy, or -1
+    uint64_t creation_ = 0;   // place in the world's creation order
     Transform* transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

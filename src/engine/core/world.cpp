@@ -24,6 +24,8 @@ World::~World() {
     routines_.clear();
     behaviours_.clear();
     objects_.clear();
+    destroy_requests_.clear();
+    dead_.clear();
     tagged_.clear();
     roots_.clear();
     owned_.clear();
@@ -152,6 +154,7 @@ size_t World::behaviour_count() const {
 GameObject& World::create(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& go = *owned;
+    go.creation_ = ++created_;
     owned_.push_back(std::move(owned));
     objects_.push_back(&go);
     if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.push_back(&go);
@@ -275,6 +278,7 @@ GameObject& World::instantiate(const GameObject& original, glm::vec3 position, g
 
 void World::destroy(GameObject& go, float delay) {
     const double at = time.time_ + std::max(delay, 0.0f);
+    if (go.destroy_at_ < 0) destroy_requests_.push_back(&go);
     if (go.destroy_at_ < 0 || at < go.destroy_at_) go.destroy_at_ = at;
     if (delay > 0) next_timed_destroy_ = std::min(next_timed_destroy_, go.destroy_at_);
     else destroys_due_ = true;
@@ -321,11 +325,13 @@ void World::end_of_frame() {
         destroys_due_ = false;
         next_timed_destroy_ = std::numeric_limits<double>::infinity();
         std::vector<GameObject*> due;
-        for (GameObject* go : objects_) {
-            if (go->destroy_at_ < 0) continue;
+        for (GameObject* go : destroy_requests_) {
             if (go->destroy_at_due(time.time_)) due.push_back(go);
             else next_timed_destroy_ = std::min(next_timed_destroy_, go->destroy_at_);
         }
+        // In creation order, as a walk of every object would find them.
+        std::sort(due.begin(), due.end(),
+                  [](const GameObject* a, const GameObject* b) { return a->creation_ < b->creation_; });
         for (GameObject* go : due)
             if (!go->dying_) destroy_tree(*go);
         if (!due.empty()) sweep();
@@ -345,6 +351,7 @@ void World::remove_component(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         stop_routines_of(*b);
         refresh_steps(*b);
+        first_destroyed_ = std::min<size_t>(first_destroyed_, b->slot_);
     }
     sweep_behaviours();
     std::erase(start_queue_, &c);
@@ -358,6 +365,7 @@ void World::remove_component(Component& c) {
 // it; memory is freed by sweep().
 void World::destroy_tree(GameObject& go) {
     go.dying_ = true;
+    dead_.push_back(&go);
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
         if (c.live_ && &c != go.transform_) make_unlive(c);
@@ -370,6 +378,7 @@ void World::destroy_tree(GameObject& go) {
         if (auto* b = dynamic_cast<Behaviour*>(&c)) {
             stop_routines_of(*b);
             refresh_steps(*b);
+            first_destroyed_ = std::min<size_t>(first_destroyed_, b->slot_);
         }
     }
     go.active_in_hierarchy_ = false;
@@ -380,10 +389,14 @@ void World::destroy_tree(GameObject& go) {
         go.transform_->detach_from_parent();
 }
 
-// Drops destroyed behaviours from the list, keeping the order and the slots.
+// Drops destroyed behaviours from the list, keeping the order and the slots;
+// those before the first destroyed one stay where they are.
 void World::sweep_behaviours() {
-    size_t out = 0;
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
+    const size_t start = std::min(first_destroyed_, behaviours_.size());
+    first_destroyed_ = SIZE_MAX;
+    if (start == behaviours_.size()) return;
+    size_t out = start;
+    for (size_t i = start; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (b->destroyed_) continue;
         b->slot_ = static_cast<uint32_t>(out);
@@ -393,20 +406,35 @@ void World::sweep_behaviours() {
     }
     behaviours_.resize(out);
     step_bits_.resize(out);
-    for (auto& set : step_sets_) set.assign((out + 63) / 64, 0);
-    for (size_t i = 0; i < out; ++i)
+    for (auto& set : step_sets_) {
+        set.resize((out + 63) / 64);
+        if (const size_t word = start >> 6; word < set.size()) {  // clear from `start` on
+            set[word] &= (uint64_t{1} << (start & 63)) - 1;
+            std::fill(set.begin() + static_cast<std::ptrdiff_t>(word) + 1, set.end(), 0);
+        }
+    }
+    for (size_t i = start; i < out; ++i)
         if (step_bits_[i]) set_steps(i, step_bits_[i]);
 }
 
 void World::sweep() {
-    auto dead = [](const GameObject* go) { return go->dying_; };
-    std::erase_if(roots_, dead);
-    std::erase_if(objects_, dead);
-    for (auto& [tag, list] : tagged_) std::erase_if(list, dead);
+    // The lists are searched for the objects that went, not read object by object.
+    std::sort(dead_.begin(), dead_.end(), std::less<>());
+    auto dead = [this](const GameObject* go) {
+        return std::binary_search(dead_.begin(), dead_.end(), go, std::less<>());
+    };
+    if (!dead_.empty()) {
+        std::erase_if(roots_, dead);
+        std::erase_if(objects_, dead);
+        for (auto& [tag, list] : tagged_) std::erase_if(list, dead);
+        std::erase_if(destroy_requests_, dead);
+    }
     sweep_behaviours();
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
-    std::erase_if(owned_, [](const std::unique_ptr<GameObject>& go) { return go->dying_; });
+    if (!dead_.empty())
+        std::erase_if(owned_, [&dead](const std::unique_ptr<GameObject>& go) { return dead(go.get()); });
+    dead_.clear();
     prune_reported();
 }
 
@@ -425,8 +453,8 @@ void World::unload_scene() {
     sweep();
     // Timed destroys of the old scene went with it; persistent ones stay due.
     next_timed_destroy_ = std::numeric_limits<double>::infinity();
-    for (const GameObject* go : objects_)
-        if (go->destroy_at_ >= 0) next_timed_destroy_ = std::min(next_timed_destroy_, go->destroy_at_);
+    for (const GameObject* go : destroy_requests_)
+        next_timed_destroy_ = std::min(next_timed_destroy_, go->destroy_at_);
 }
 
 void World::load_scene_now(int build_index) {

@@ -234,6 +234,14 @@ private:
     int batch_depth_ = 0;
     std::vector<size_t> batch_starts_;  // wake-queue length at each open batch
     std::vector<Component*> doomed_components_;
+    // Objects with a destroy requested that are not yet going (some may be by
+    // now: the sweep drops those), so that the end of frame need not walk
+    // every object.
+    std::vector<GameObject*> destroy_requests_;
+    // Objects gone through destroy_tree since the last sweep.
+    std::vector<GameObject*> dead_;
+    uint64_t created_ = 0;               // objects made so far (creation order)
+    size_t first_destroyed_ = SIZE_MAX;  // lowest slot of a behaviour destroyed since the last sweep
     // Game time of the earliest delayed destroy that may still be pending
     // (infinity when none): the end of frame looks for due objects only then.
     double next_timed_destroy_ = std::numeric_limits<double>::infinity();

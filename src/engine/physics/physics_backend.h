@@ -38,10 +38,12 @@ using physics_detail::WorldShape;
 enum class SlotMode { Static, Follower, Dynamic };
 
 struct Slot {
-    Collider* collider = nullptr;  // nullptr: a free slot
-    uint64_t serial = 0;           // the collider's creation order
-    uint64_t token = 0;            // this membership (a re-enabled collider gets a new one)
-    int body = -1;                 // BodyRecord index of the attached body
+    Collider* collider = nullptr;          // nullptr: a free slot
+    const Transform* transform = nullptr;  // the collider's (read every sync)
+    const GameObject* owner = nullptr;     // the collider's object, for its layer
+    uint64_t serial = 0;                   // the collider's creation order
+    uint64_t token = 0;                    // this membership (a re-enabled collider gets a new one)
+    int body = -1;                         // BodyRecord index of the attached body
     SlotMode mode = SlotMode::Static;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;

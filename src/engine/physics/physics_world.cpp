@@ -220,6 +220,8 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     Slot& s = slots[static_cast<size_t>(i)];
     s = Slot{};
     s.collider = &c;
+    s.transform = &c.transform();
+    s.owner = &c.game_object();
     s.serial = c.serial_;
     s.token = ++next_token;
     s.pose = s.query_pose = physics_detail::world_pose(c.transform(), s.chain);
@@ -458,7 +460,7 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
         // A transform chain unchanged since the last look has the pose (and
         // the parents) seen then.
         uintptr_t chain = s.chain;
-        const Transform& t = c.transform();
+        const Transform& t = *s.transform;
         const Pose p = t.moved_since(s.seen) ? physics_detail::world_pose(t, chain) : s.query_pose;
         s.seen = Transform::pose_clock();
         if (chain != s.chain) {
@@ -466,7 +468,7 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
             reattach(static_cast<int>(i));
         }
         const ShapeDims d = physics_detail::shape_dims(c, p.scale);
-        const int layer = c.game_object().layer();
+        const int layer = s.owner->layer();
         if (d != s.dims || layer != s.layer || c.is_trigger != s.trigger) {
             const bool trigger_changed = c.is_trigger != s.trigger;
             const glm::vec3 before = s.pose.position;

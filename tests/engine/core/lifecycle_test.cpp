@@ -205,6 +205,35 @@ TEST(Destroy, DelayCountsGameTimeAndTheEarliestRequestWins) {
     EXPECT_FALSE(a);
 }
 
+// The end of frame keeps a list of requested destroys and sweeps only the
+// behaviours from the first one that went: the objects due in a frame still go
+// in creation order, and every behaviour left keeps its steps.
+TEST(Destroy, ObjectsDueTogetherGoInCreationOrderAndTheOthersKeepTheirSteps) {
+    World w;
+    Journal j;
+    std::vector<Ref<GameObject>> objects;
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        objects.emplace_back(fftest::add_recorder(w, j, id).game_object());
+    w.step(1.0f / 60);
+    w.destroy(*objects[3], 0.5f);  // d and b later, asked for in reverse order
+    w.destroy(*objects[1], 0.5f);
+    w.destroy(*objects[2]);  // c at the end of this frame
+    w.step(1.0f / 60);
+    EXPECT_FALSE(objects[2]);
+    EXPECT_TRUE(objects[1] && objects[3]);
+    const int before = j.count("e.update");
+    Recorder& late = fftest::add_recorder(w, j, "f");
+    w.run_frames(30);
+    EXPECT_FALSE(objects[1]);
+    EXPECT_FALSE(objects[3]);
+    EXPECT_LT(j.at("b.destroy"), j.at("d.destroy"));
+    EXPECT_EQ(j.count("e.update") - before, 30);  // after the gone ones, still stepped
+    EXPECT_EQ(j.count("a.update"), 32);
+    EXPECT_EQ(j.count("f.update"), 30);
+    EXPECT_TRUE(Ref<Recorder>(late));
+    EXPECT_EQ(w.behaviour_count(), 3u);
+}
+
 TEST(Destroy, ObjectDestroyedBeforeItStartsNeverStarts) {
     struct SelfDestroying : Behaviour {
         void awake() override { world().destroy(game_object()); }
