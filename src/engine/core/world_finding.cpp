@@ -38,14 +38,14 @@ void World::tag_changed(const std::string& from, const std::string& to) {
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (GameObject* go : tagged(tag))
-        if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) out.push_back(go);
+    for (GameObject* go : tagged(tag))  // holds only objects with the tag (a change drops the list)
+        if (go->active_in_hierarchy() && !go->dying_) out.push_back(go);
     return out;
 }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
     for (GameObject* go : tagged(tag))
-        if (go->active_in_hierarchy() && !go->dying_ && go->tag() == tag) return go;
+        if (go->active_in_hierarchy() && !go->dying_) return go;
     return nullptr;
 }
 
