@@ -1,7 +1,7 @@
 // Scene and template files (assets/scenes, assets/templates, Resources): any
 // bytes either load or are refused with one DataError; nothing crashes. A
 // document with one root is also made as a template, the form a template file
-// has. What loads is dumped, and the dump loads again.
+// has, and copied twice. What loads is dumped, and the dump loads again.
 
 #include "ads/service/ads_types.h"
 #include "engine/app/runner.h"
@@ -58,10 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (doc->is_object() && doc->contains("objects") && (*doc)["objects"].is_array() &&
         (*doc)["objects"].size() == 1) {
+        // A template that copies once copies again (the later copies follow
+        // the plan made from the first) into the same tree.
         try {
             ff::World world;
             ff::World::Batch batch(world);
-            ff::JsonTemplate("Fuzz", *doc, "Resources/Fuzz.json").create(world, nullptr);
+            const ff::JsonTemplate tpl("Fuzz", *doc, "Resources/Fuzz.json");
+            const nlohmann::json first = ff::dump_tree(tpl.create(world, nullptr));
+            const nlohmann::json again = ff::dump_tree(tpl.create(world, nullptr));
+            if (first != again) {
+                std::fprintf(stderr, "a second copy of a template differs:\n%s\n%s\n", first.dump().c_str(),
+                             again.dump().c_str());
+                std::abort();
+            }
         } catch (const ff::DataError&) {}
     }
     return 0;

@@ -44,15 +44,19 @@ void FieldTable::read_all(void* owner, const json& j, LoadContext& ctx,
             throw FieldError("field " + it.key() +
                              ": no such field (fields: " + (known.empty() ? "none" : known) + ")");
         }
-        ctx.field_stack.push_back(f->name);
-        try {
-            f->read(owner, it.value(), ctx);
-        } catch (const FieldError& e) {
-            ctx.field_stack.pop_back();
-            throw FieldError("field " + f->name + ": " + e.what());
-        }
-        ctx.field_stack.pop_back();
+        read_one(*f, owner, it.value(), ctx);
     }
+}
+
+void FieldTable::read_one(const FieldInfo& f, void* owner, const json& value, LoadContext& ctx) {
+    ctx.field_stack.push_back(f.name);
+    try {
+        f.read(owner, value, ctx);
+    } catch (const FieldError& e) {
+        ctx.field_stack.pop_back();
+        throw FieldError("field " + f.name + ": " + e.what());
+    }
+    ctx.field_stack.pop_back();
 }
 
 json FieldTable::write_all(const void* owner, DumpContext& ctx) const {

@@ -325,6 +325,8 @@ struct FieldTable {
     // Keys listed in `skip` are left to the caller.
     void read_all(void* owner, const json& j, LoadContext& ctx,
                   std::initializer_list<std::string_view> skip = {}) const;
+    // Reads one field as read_all does (the same message on a bad value).
+    static void read_one(const FieldInfo& f, void* owner, const json& value, LoadContext& ctx);
     json write_all(const void* owner, DumpContext& ctx) const;
 };
 

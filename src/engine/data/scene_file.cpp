@@ -93,6 +93,38 @@ std::vector<GameObject*> children_of(const GameObject& go) {
 
 // ===== Loading ==============================================================
 
+// ===== Plans ================================================================
+// What a document that has loaded whole says, sorted out once: the loader
+// then skips the key dispatch and the look-ups of types and fields.
+
+struct ComponentPlan {
+    const ComponentType* type = nullptr;
+    std::shared_ptr<const void> table_owner;  // keeps the field readers alive
+    bool disabled = false;
+    std::vector<std::pair<const FieldInfo*, const json*>> fields;  // in the file's order
+};
+
+struct ObjectPlan {
+    const json* name = nullptr;  // a string
+    const json* from_template = nullptr;
+    std::optional<std::string> tag;
+    std::optional<int> layer;
+    std::optional<bool> active;
+    std::optional<glm::vec3> position, scale;
+    std::optional<glm::quat> rotation;
+    const json* overrides = nullptr;
+    std::vector<ComponentPlan> components;
+    std::vector<ObjectPlan> children;
+};
+
+}  // namespace
+
+struct PreparedDocument::Plan {
+    std::vector<ObjectPlan> roots;
+};
+
+namespace {
+
 // Objects may sit this many levels deep in a file; the loader recurses once per level.
 constexpr int kMaxObjectDepth = 100;
 
@@ -103,8 +135,22 @@ public:
     std::vector<GameObject*> load(const json& doc, Transform* parent) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
             fail("", "expected an object with an \"objects\" array");
-        try {
+        return whole([&] {
             for (const json& o : doc["objects"]) create_object(o, parent, true, 1);
+        });
+    }
+
+    // Loads a document that loaded whole before by its plan.
+    std::vector<GameObject*> load(const PreparedDocument::Plan& plan, Transform* parent) {
+        return whole([&] {
+            for (const ObjectPlan& o : plan.roots) create_planned(o, parent, true);
+        });
+    }
+
+    // Makes the roots with `create_roots`, then resolves the references.
+    template <class F> std::vector<GameObject*> whole(F&& create_roots) {
+        try {
+            create_roots();
             resolve();
         } catch (...) {
             // Nothing of a bad file stays. A copy made while behaviours run
@@ -120,6 +166,14 @@ public:
             throw;
         }
         return roots_;
+    }
+
+    // The plan of a document that has loaded whole (so every key, type and
+    // field in it is known).
+    std::unique_ptr<PreparedDocument::Plan> plan(const json& doc) {
+        auto p = std::make_unique<PreparedDocument::Plan>();
+        for (const json& o : doc["objects"]) p->roots.push_back(plan_object(o));
+        return p;
     }
 
     void defer_object(const std::string& path, std::function<void(GameObject&)> assign) override {
@@ -267,6 +321,78 @@ private:
                 create_object(child, &go.transform(), false, depth + 1);
                 current_ = &go;
             }
+        }
+        return go;
+    }
+
+    ObjectPlan plan_object(const json& o) {
+        ObjectKeys k;
+        for (auto it = o.begin(); it != o.end(); ++it) *slot_for(k, it.key()) = &it.value();
+        ObjectPlan p;
+        p.name = k.name;
+        p.from_template = k.from_template;
+        p.overrides = k.overrides;
+        if (k.tag) p.tag = k.tag->get<std::string>();
+        const auto pre_read = [this](const json* j, auto& out) {
+            if (!j) return;
+            out.emplace();
+            FieldCodec<std::decay_t<decltype(*out)>>::read(*j, *out, *this);
+        };
+        pre_read(k.layer, p.layer);
+        pre_read(k.active, p.active);
+        pre_read(k.position, p.position);
+        pre_read(k.rotation, p.rotation);
+        pre_read(k.scale, p.scale);
+        if (k.components)
+            for (const json& c : *k.components) {
+                ComponentPlan cp;
+                cp.type = component_types::find(c.find("type")->get_ref<const std::string&>());
+                cp.table_owner = cp.type->fields;
+                const auto enabled = c.find("enabled");
+                cp.disabled = enabled != c.end() && !enabled->get<bool>();
+                if (const FieldTable* table = fields_of(*cp.type))
+                    for (auto it = c.begin(); it != c.end(); ++it)
+                        if (it.key() != "type" && it.key() != "enabled")
+                            cp.fields.emplace_back(table->find(it.key()), &it.value());
+                p.components.push_back(std::move(cp));
+            }
+        if (k.children)
+            for (const json& child : *k.children) p.children.push_back(plan_object(child));
+        return p;
+    }
+
+    // As create_object, from a plan: the same steps in the same order.
+    GameObject& create_planned(const ObjectPlan& p, Transform* parent, bool is_root) {
+        std::string name = p.name ? p.name->get<std::string>() : std::string("GameObject");
+        GameObject& go = p.from_template ? from_template(*p.from_template, parent, name)
+                                         : world_.create(std::move(name), parent);
+        if (p.from_template && p.name) go.set_name(p.name->get<std::string>());
+        if (is_root) roots_.push_back(&go);
+        current_ = &go;
+        if (p.tag) go.set_tag(*p.tag);
+        Transform& t = go.transform();
+        go.set_layer(p.layer ? *p.layer : go.layer());
+        const bool active = p.active ? *p.active : go.active_self();
+        t.set_local_position(p.position ? *p.position : t.local_position());
+        t.set_local_rotation(p.rotation ? *p.rotation : t.local_rotation());
+        t.set_local_scale(p.scale ? *p.scale : t.local_scale());
+        go.set_active(active);
+        if (p.overrides) override_fields(go, *p.overrides);
+        for (const ComponentPlan& c : p.components) {
+            Component& added = go.add_component(c.type->create());
+            if (c.disabled) added.set_enabled(false);
+            component_ = &c.type->name;
+            try {
+                for (const auto& [field, value] : c.fields)
+                    FieldTable::read_one(*field, &added, *value, *this);
+            } catch (const FieldError& e) {
+                fail(&go, c.type->name + ": " + e.what());
+            }
+            component_ = nullptr;
+        }
+        for (const ObjectPlan& child : p.children) {
+            create_planned(child, &go.transform(), false);
+            current_ = &go;
         }
         return go;
     }
@@ -472,15 +598,33 @@ json dump_scene(const World& world) {
 
 json dump_tree(const GameObject& root) { return TreeDumper({&root}, false).document(); }
 
-JsonTemplate::JsonTemplate(std::string name, json doc, std::string file)
-    : name_(std::move(name)), doc_(std::move(doc)), file_(std::move(file)) {
-    if (!doc_.is_object() || !doc_.contains("objects") || !doc_["objects"].is_array() ||
-        doc_["objects"].size() != 1)
-        throw DataError(file_ + ": a template holds exactly one root object in \"objects\"");
+PreparedDocument::PreparedDocument(std::shared_ptr<const json> doc, std::string file)
+    : doc_(std::move(doc)), file_(std::move(file)) {}
+
+PreparedDocument::~PreparedDocument() = default;
+
+std::vector<GameObject*> PreparedDocument::load(World& world, Transform* parent) const {
+    FileLoader loader(world, file_);
+    if (plan_) return loader.load(*plan_, parent);
+    std::vector<GameObject*> roots = loader.load(*doc_, parent);
+    plan_ = FileLoader(world, file_).plan(*doc_);
+    return roots;
 }
 
+namespace {
+std::shared_ptr<const json> one_root(json doc, const std::string& file) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
+        doc["objects"].size() != 1)
+        throw DataError(file + ": a template holds exactly one root object in \"objects\"");
+    return std::make_shared<const json>(std::move(doc));
+}
+}  // namespace
+
+JsonTemplate::JsonTemplate(std::string name, json doc, std::string file)
+    : name_(std::move(name)), doc_(one_root(std::move(doc), file), file) {}
+
 GameObject& JsonTemplate::create(World& world, Transform* parent) const {
-    return *load_objects(world, doc_, file_, parent).front();
+    return *doc_.load(world, parent).front();
 }
 
 TemplateRef load_template_at(const std::filesystem::path& file, const std::string& name) {
@@ -535,7 +679,11 @@ int SceneList::index_of(const std::string& name) const {
 
 void SceneList::load(World& world, int build_index) {
     const std::string& name = names_.at(static_cast<size_t>(build_index));
-    load_objects(world, *documents_.read(dir_ / (name + ".json")), "scene " + name);
+    std::shared_ptr<const json> doc = documents_.read(dir_ / (name + ".json"));
+    std::unique_ptr<PreparedDocument>& prepared = prepared_[name];
+    if (!prepared || prepared->shared_document() != doc)
+        prepared = std::make_unique<PreparedDocument>(std::move(doc), "scene " + name);
+    prepared->load(world);
 }
 
 void install_object_copier() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ff {
@@ -23,6 +24,28 @@ namespace ff {
 // the document in messages. Call inside a World creation batch.
 std::vector<GameObject*> load_objects(World& world, const json& doc, const std::string& file,
                                       Transform* parent = nullptr);
+
+// A document loaded many times (a template, a scene between levels). The
+// first load reads it as load_objects does; once it has loaded whole, later
+// loads follow a plan made from it (keys sorted out, component types and
+// field readers found), so each copy only runs the field readers on the
+// document's values. A copy made this way is the same object tree, and a bad
+// value fails with the same message. The document must not change while kept.
+class PreparedDocument {
+public:
+    PreparedDocument(std::shared_ptr<const json> doc, std::string file);
+    ~PreparedDocument();
+    std::vector<GameObject*> load(World& world, Transform* parent = nullptr) const;
+    const json& document() const { return *doc_; }
+    const std::shared_ptr<const json>& shared_document() const { return doc_; }
+
+    struct Plan;
+
+private:
+    std::shared_ptr<const json> doc_;
+    std::string file_;
+    mutable std::unique_ptr<const Plan> plan_;
+};
 
 // The live scene (every root, persistent ones too) in the scene-file format.
 json dump_scene(const World& world);
@@ -35,11 +58,11 @@ public:
     JsonTemplate(std::string name, json doc, std::string file);
     const std::string& name() const override { return name_; }
     GameObject& create(World& world, Transform* parent) const override;
+    const json& document() const { return doc_.document(); }
 
 private:
     std::string name_;
-    json doc_;
-    std::string file_;
+    PreparedDocument doc_;
 };
 
 // Templates by name: assets/templates/<name>.json, else assets/Resources/<name>.json. Cached.
@@ -63,6 +86,7 @@ private:
     std::filesystem::path dir_;
     std::vector<std::string> names_;
     JsonFileCache documents_;
+    std::unordered_map<std::string, std::unique_ptr<PreparedDocument>> prepared_;
 };
 
 // Installs the live-object copier (World::instantiate of a GameObject).

@@ -314,3 +314,56 @@ TEST(SceneFile, ABadTemplateCopiedWhileBehavioursRunThrowsItsOwnErrorAndLeavesNo
     EXPECT_EQ(w.find("Bad"), nullptr);
     EXPECT_EQ(w.objects().size(), 1u);  // only the copier
 }
+
+// A template copied again and again (shells, soldiers) is read from its file
+// once: every later copy is the same tree as the first, with its own inside
+// references, and a value that has gone bad since (an outside object that is
+// gone) still fails with the file's message and leaves nothing.
+TEST(SceneFile, RepeatedCopiesOfATemplateAreTheSameTree) {
+    World w;
+    GameObject& flag = w.create("Flag");
+    const std::string outside =
+        "#" + std::to_string(flag.handle_index()) + "." + std::to_string(flag.handle_generation());
+    const auto unit = std::make_shared<JsonTemplate>(
+        "Unit",
+        json::parse(R"({"objects": [{"name": "Unit", "tag": "enemy", "layer": 3, "rotation": [0, 90, 0],
+            "scale": [2, 2, 2], "components": [
+              {"type": "Guard", "enabled": false, "health": 7, "side": "Player", "target": "Unit/Arm",
+               "loot": [{"name": "coin", "weight": 0.5}], "friends": [")" +
+                    outside + R"("]}],
+            "children": [{"name": "Arm", "active": false, "position": [1, 2, 3],
+                          "components": [{"type": "Guard", "post": "Unit"}]}]}]})"),
+        "templates/Unit.json");
+    std::vector<GameObject*> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(&w.instantiate(*unit, {i, 0, 0}, glm::quat(1, 0, 0, 0)));
+    const json first = dump_tree(*copies[0]);
+    for (GameObject* copy : copies) {
+        EXPECT_EQ(dump_tree(*copy)["objects"][0]["components"], first["objects"][0]["components"]);
+        EXPECT_EQ(dump_tree(*copy)["objects"][0]["children"], first["objects"][0]["children"]);
+        const Guard* g = copy->get_component<Guard>();
+        EXPECT_FALSE(g->enabled());
+        EXPECT_EQ(g->target.get(), &copy->transform().child(0).game_object());
+        EXPECT_EQ(g->friends.at(0).get(), &flag);
+        EXPECT_EQ(copy->transform().child(0).game_object().get_component<Guard>()->post.get(),
+                  &copy->transform());
+    }
+    EXPECT_EQ(first["objects"][0]["tag"], "enemy");
+    EXPECT_EQ(first["objects"][0]["layer"], 3);
+
+    w.destroy(flag);
+    w.run_frames(1);
+    const size_t before = w.objects().size();
+    // The same message from the kept copy as from the file read afresh.
+    const auto fresh = std::make_shared<JsonTemplate>("Unit", unit->document(), "templates/Unit.json");
+    for (const auto& tpl : {unit, fresh}) {
+        try {
+            w.instantiate(*tpl);
+            ADD_FAILURE() << "a copy pointing at a gone object was made";
+        } catch (const DataError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "templates/Unit.json: object Unit: Guard: field friends: no object '" + outside +
+                          "' in this file");
+        }
+        EXPECT_EQ(w.objects().size(), before);
+    }
+}
