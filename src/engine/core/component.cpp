@@ -8,7 +8,6 @@ namespace ff {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
 bool Component::is_active_and_enabled() const { return enabled_ && owner_ && owner_->active_in_hierarchy(); }

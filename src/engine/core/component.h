@@ -28,7 +28,7 @@ public:
     ~Component() override;
 
     GameObject& game_object() const { return *owner_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     World& world() const;
 
     // Enabled by the user; the hooks see enabled && active in hierarchy.
@@ -55,6 +55,7 @@ private:
     friend class World;
     friend class RoutineScheduler;
     GameObject* owner_ = nullptr;
+    Transform* transform_ = nullptr;  // the owner's, kept here so that reading it needs no call
     bool enabled_ = true;
     bool awoken_ = false;
     bool live_ = false;       // on_enable ran and on_disable has not yet

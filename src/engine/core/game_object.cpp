@@ -11,6 +11,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     transform_->owner_ = this;
+    transform_->transform_ = transform_;
     transform_->awoken_ = true;
     transform_->live_ = true;
     components_.push_back(std::move(t));
@@ -72,6 +73,7 @@ std::string GameObject::path() const {
 Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.owner_ = this;
+    ref.transform_ = transform_;
     components_.push_back(std::move(c));
     world_->component_added(ref);
     return ref;

@@ -52,6 +52,7 @@ struct Slot {
     Pose query_pose;  // as the query index has it (updated by every sync)
     uintptr_t chain = 0;
     uint64_t seen = 0;  // Transform::pose_clock() when query_pose was last taken from the transform
+    physics_detail::ShapeInput input;  // what `dims` were worked out from
     ShapeDims dims;
     int layer = 0;
     bool trigger = false;

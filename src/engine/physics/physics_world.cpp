@@ -226,7 +226,8 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     s.token = ++next_token;
     s.pose = s.query_pose = physics_detail::world_pose(c.transform(), s.chain);
     s.seen = Transform::pose_clock();
-    s.dims = physics_detail::shape_dims(c, s.pose.scale);
+    s.input = physics_detail::shape_input(c, c.shape(), s.pose.scale);
+    s.dims = physics_detail::shape_dims(s.input);
     s.layer = c.game_object().layer();
     s.trigger = c.is_trigger;
     c.slot_ = i;
@@ -467,7 +468,10 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
             s.chain = chain;
             reattach(static_cast<int>(i));
         }
-        const ShapeDims d = physics_detail::shape_dims(c, p.scale);
+        // Dimensions are worked out again only when what they are made of changed.
+        const physics_detail::ShapeInput in = physics_detail::shape_input(c, s.input.shape, p.scale);
+        const ShapeDims d = in == s.input ? s.dims : physics_detail::shape_dims(in);
+        s.input = in;
         const int layer = s.owner->layer();
         if (d != s.dims || layer != s.layer || c.is_trigger != s.trigger) {
             const bool trigger_changed = c.is_trigger != s.trigger;

@@ -53,8 +53,11 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     rank_.assign(items.size(), 0);
     for (size_t r = 0; r < order.size(); ++r) rank_[static_cast<size_t>(order[r])] = static_cast<int>(r);
     found_.assign((order.size() + 63) / 64, 0);
-    entries_.clear();
-    oversized_.clear();
+    // Sized for every item up front and trimmed after the pass: writing by
+    // index keeps the pass one tight loop.
+    entries_.resize(items.size());
+    oversized_.resize(items.size());
+    size_t listed = 0, wide_count = 0;
     block_.fill(-1);
     layers_ = oversized_layers_ = 0;
     reach_.fill(0);
@@ -77,17 +80,19 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
                       it.trigger};
         const float half = e.bound;
         if (!finite || !(half <= kCellSize)) {  // wide (or not finite): checked by every query
-            oversized_.push_back(e);
+            oversized_[wide_count++] = e;
             oversized_layers_ |= 1u << it.layer;
             continue;
         }
-        entries_.push_back(e);
+        entries_[listed++] = e;
         layers_ |= 1u << it.layer;
         reach_[static_cast<size_t>(it.layer)] = std::max(reach_[static_cast<size_t>(it.layer)], half);
         const glm::vec2 c(e.center.x, e.center.z);
         cmin = glm::min(cmin, c);
         cmax = glm::max(cmax, c);
     }
+    entries_.resize(listed);
+    oversized_.resize(wide_count);
     width_ = depth_ = 0;
     if (entries_.empty()) return;
     cell_ = kCellSize;

@@ -115,31 +115,51 @@ Pose world_pose(const Transform& t, uintptr_t& chain) {
     return p;
 }
 
-ShapeDims shape_dims(const Collider& c, glm::vec3 lossy_scale) {
-    const glm::vec3 s = glm::abs(lossy_scale);
-    ShapeDims d;
-    d.offset = c.center * lossy_scale;
-    switch (c.shape()) {
+ShapeInput shape_input(const Collider& c, ColliderShape shape, glm::vec3 lossy_scale) {
+    ShapeInput in;
+    in.shape = shape;
+    in.center = c.center;
+    in.scale = lossy_scale;
+    switch (shape) {
         case ColliderShape::Box:
-        case ColliderShape::Mesh: {
-            const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
-                                                                   : static_cast<const MeshCollider&>(c).size;
-            d.kind = ShapeKind::Box;
-            d.half_extents = glm::max(glm::abs(size) * s * 0.5f, glm::vec3(kMinSize));
+            in.size = static_cast<const BoxCollider&>(c).size;
             break;
-        }
+        case ColliderShape::Mesh:
+            in.size = static_cast<const MeshCollider&>(c).size;
+            break;
         case ColliderShape::Sphere:
-            d.kind = ShapeKind::Sphere;
-            d.radius = std::max(std::abs(static_cast<const SphereCollider&>(c).radius) * max3(s), kMinSize);
+            in.size = glm::vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
             break;
         case ColliderShape::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            const int axis = std::clamp(static_cast<int>(cap.direction), 0, 2);
+            in.size = glm::vec3(cap.radius, cap.height, static_cast<float>(static_cast<int>(cap.direction)));
+            break;
+        }
+    }
+    return in;
+}
+
+ShapeDims shape_dims(const ShapeInput& in) {
+    const glm::vec3 s = glm::abs(in.scale);
+    ShapeDims d;
+    d.offset = in.center * in.scale;
+    switch (in.shape) {
+        case ColliderShape::Box:
+        case ColliderShape::Mesh:
+            d.kind = ShapeKind::Box;
+            d.half_extents = glm::max(glm::abs(in.size) * s * 0.5f, glm::vec3(kMinSize));
+            break;
+        case ColliderShape::Sphere:
+            d.kind = ShapeKind::Sphere;
+            d.radius = std::max(std::abs(in.size.x) * max3(s), kMinSize);
+            break;
+        case ColliderShape::Capsule: {
+            const int axis = std::clamp(static_cast<int>(in.size.z), 0, 2);
             const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
             d.kind = ShapeKind::Capsule;
             d.axis = axis;
-            d.radius = std::max(std::abs(cap.radius) * across, kMinSize);
-            const float length = std::max(std::abs(cap.height) * s[axis], 2 * d.radius);
+            d.radius = std::max(std::abs(in.size.x) * across, kMinSize);
+            const float length = std::max(std::abs(in.size.y) * s[axis], 2 * d.radius);
             d.half_segment = length * 0.5f - d.radius;
             break;
         }

@@ -39,8 +39,20 @@ struct ShapeDims {
     glm::vec3 offset{0};           // scaled `center`, in the object's rotated frame
     bool operator==(const ShapeDims&) const = default;
 };
+// What a collider's dimensions are made of: its public fields and the scale.
+// Comparing these few floats tells whether the dimensions must be worked out
+// again (the fields may change at any time, with no notice).
+struct ShapeInput {
+    ColliderShape shape = ColliderShape::Box;
+    glm::vec3 center{0};
+    glm::vec3 size{0};  // box and mesh: size; sphere: radius, 0, 0; capsule: radius, height, axis
+    glm::vec3 scale{0};
+    bool operator==(const ShapeInput&) const = default;
+};
+// `shape` is the collider's shape(), which never changes for a collider.
+ShapeInput shape_input(const Collider& c, ColliderShape shape, glm::vec3 lossy_scale);
 // Sizes are kept at least 1 mm so that no shape degenerates.
-ShapeDims shape_dims(const Collider& c, glm::vec3 lossy_scale);
+ShapeDims shape_dims(const ShapeInput& in);
 
 struct WorldShape {
     ShapeKind kind = ShapeKind::Box;

@@ -207,3 +207,55 @@ TEST_F(PhysicsTest, QueriesSeeWhereTransformsAreNow) {
     EXPECT_EQ(names(p.overlap_sphere({1, 0, -10}, 0.1f)), (std::vector<std::string>{"ball"}));
     (void)b;
 }
+
+TEST_F(PhysicsTest, QueriesSeeCollidersResizedInCode) {
+    // Public fields changed with no notice (and a scale changed alone) reach
+    // the next frame's queries; each change here moves a surface past x = 1.5.
+    GameObject& g = w.create("shape");
+    auto& box = g.add_component<BoxCollider>();
+    PhysicsWorld& p = physics();
+    auto reaches = [&] {
+        frames(1);
+        return !p.overlap_sphere({1.5f, 0, 0}, 0.01f).empty();
+    };
+    EXPECT_FALSE(reaches());
+    box.size = {3, 1, 1};
+    EXPECT_TRUE(reaches());
+    box.size = {1, 1, 1};
+    box.center = {1, 0, 0};
+    EXPECT_TRUE(reaches());
+    box.center = {0, 0, 0};
+    EXPECT_FALSE(reaches());
+    g.transform().set_local_scale({3, 1, 1});
+    EXPECT_TRUE(reaches());
+    g.transform().set_local_scale({1, 1, 1});
+    EXPECT_FALSE(reaches());
+    // A sphere and a capsule beside it, each with a probe of its own.
+
+    GameObject& s = w.create("sphere");
+    s.transform().set_position({0, 0, 10});
+    auto& sphere = s.add_component<SphereCollider>();
+    auto sphere_reaches = [&] {
+        frames(1);
+        return !p.overlap_sphere({1.5f, 0, 10}, 0.01f).empty();
+    };
+    EXPECT_FALSE(sphere_reaches());
+    sphere.radius = 1.6f;
+    EXPECT_TRUE(sphere_reaches());
+
+    GameObject& c = w.create("capsule");
+    c.transform().set_position({0, 0, 20});
+    auto& cap = c.add_component<CapsuleCollider>();  // upright, radius 0.5, height 2
+    auto capsule_reaches = [&] {
+        frames(1);
+        return !p.overlap_sphere({1.5f, 0, 20}, 0.01f).empty();
+    };
+    EXPECT_FALSE(capsule_reaches());
+    cap.direction = Axis::X;
+    cap.height = 4;
+    EXPECT_TRUE(capsule_reaches());
+    cap.height = 2;
+    EXPECT_FALSE(capsule_reaches());
+    cap.radius = 1.6f;  // now wider than it is long
+    EXPECT_TRUE(capsule_reaches());
+}
