@@ -32,7 +32,7 @@ void armycontroller::update() {
         return;
     }
     if (!armyarea) walk_to_slot();
-    if (standby) transform().set_local_rotation(kFacingForward);
+    if (standby) hold_facing(transform(), kFacingForward);
     if (fight_running()) fight();
 
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());

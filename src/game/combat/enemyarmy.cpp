@@ -38,13 +38,13 @@ void enemyarmy::gopos() {
         armyarea = true;
         standby = true;
         play(body_.get(), "idle");
-        transform().set_local_rotation(kFacingMinus90);
+        hold_facing(transform(), kFacingMinus90);
     }
 }
 
 void enemyarmy::update() {
     if (!armyarea) gopos();
-    if (standby && !startshot) transform().set_local_rotation(kFacingMinus90);
+    if (standby && !startshot) hold_facing(transform(), kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
     pick_target_near(*physics_, transform().position(), lr, near_, enem);

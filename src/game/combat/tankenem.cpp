@@ -18,7 +18,7 @@ void tankenem::start() {
 }
 
 void tankenem::update() {
-    if (standby && !startshot) transform().set_local_rotation(kFacingMinus90);
+    if (standby && !startshot) hold_facing(transform(), kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
     pick_target_near(*physics_, transform().position(), lr, near_, enem);

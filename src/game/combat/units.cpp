@@ -39,6 +39,10 @@ void play(Animator* animator, std::string_view state) {
     if (animator) animator->play(state);
 }
 
+void hold_facing(Transform& unit, glm::quat facing) {
+    if (unit.local_rotation() != glm::normalize(facing)) unit.set_local_rotation(facing);
+}
+
 void die_leaving_effects(GameObject& unit) {
     Transform& t = unit.transform();
     const int n = t.child_count();

@@ -59,6 +59,10 @@ private:
 inline const glm::quat kFacingForward{1, 0, 0, 0};
 inline const glm::quat kFacingMinus90 = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0));
 
+// Turns a unit to `facing` (local); one already facing so is left untouched,
+// so a unit standing still reads as still to everything following its pose.
+void hold_facing(Transform& unit, glm::quat facing);
+
 // The fight and flag flags of the level controller; both false without one.
 bool fight_running();
 bool flag_being_taken();

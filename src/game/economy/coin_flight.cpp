@@ -10,6 +10,8 @@ namespace game {
 namespace {
 const glm::quat kStackedTurn = quat_from_euler({0, -90, 0});  // lying in the stack
 const glm::quat kFlyingTurn = quat_from_euler({-90, 0, 0});   // upright on its way to a site
+// The stacked turn as a transform keeps it (normalised on the way in).
+const glm::quat kStackedKept = glm::normalize(kStackedTurn);
 }  // namespace
 
 glm::vec3 approach(glm::vec3 current, glm::vec3 target, float dt, float rate) {
@@ -26,8 +28,14 @@ void CoinItem::update() {
     const float dt = world().time.delta_time();
     if (holder.name() == anchor_) {
         v.y = static_cast<float>(at.sibling_index()) * kStackSpacing;
-        at.set_local_position(approach(at.local_position(), v, dt, kStackRate));
-        at.set_local_rotation(kStackedTurn);
+        const glm::vec3 here = at.local_position();
+        const glm::vec3 next = approach(here, v, dt, kStackRate);
+        // A coin settled in its slot is left untouched: whatever follows its
+        // pose (physics, drawing) then sees it as still.
+        if (next != here || at.local_rotation() != kStackedKept) {
+            at.set_local_position(next);
+            at.set_local_rotation(kStackedTurn);
+        }
     }
     if (holder.tag() == "tagneeded") {
         v = glm::vec3(0);

@@ -55,10 +55,14 @@ void PlayerController::update() {
 
 void PlayerController::show_health_bar(int health) {
     if (!heal) return;
-    world().system<PhysicsWorld>().overlap_sphere(transform().position(), kHealthBarRadius, lr, near_);
     coincolid* economy = economy_.get();
     if (!economy) economy_ = economy = get_component<coincolid>();
-    const bool show = !near_.empty() || (economy && economy->startheal);
+    // Healing shows the bar whoever is near, so the search then looks on no layer (it
+    // still brings the physics poses up to date, as it always does at this point).
+    const bool healing = economy && economy->startheal;
+    const LayerMask layers = healing ? LayerMask::none() : lr;
+    world().system<PhysicsWorld>().overlap_sphere(transform().position(), kHealthBarRadius, layers, near_);
+    const bool show = healing || !near_.empty();
     heal->set_active(show);
     if (show && imgheal)
         imgheal->fill_amount = std::clamp(static_cast<float>(health) / kFullHealth, 0.0f, 1.0f);

@@ -7,6 +7,7 @@
 #include "game/combat/bullettankenem.h"
 #include "game/combat/enemyarmy.h"
 #include "game/combat/tankenem.h"
+#include "game/combat/units.h"
 
 #include <set>
 
@@ -58,6 +59,20 @@ TEST_F(Enemies, SoldiersWalkToTheirPointAndRestFacingMinus90) {
     frames(30);
     EXPECT_EQ(state(s.game_object()), "idle");
     EXPECT_NEAR(s.transform().forward().x, -1, 1e-4f);
+}
+
+TEST_F(Enemies, AUnitAlreadyFacingItsRestingWayIsLeftUntouched) {
+    Transform& unit = w.create("Unit").transform();
+    for (glm::quat facing : {game::kFacingMinus90, game::kFacingForward}) {
+        unit.set_local_rotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0)));
+        uint64_t reading = Transform::pose_clock();
+        game::hold_facing(unit, facing);
+        EXPECT_TRUE(unit.moved_since(reading));
+        EXPECT_NEAR(glm::abs(glm::dot(unit.local_rotation(), facing)), 1, 1e-6f);
+        reading = Transform::pose_clock();
+        game::hold_facing(unit, facing);
+        EXPECT_FALSE(unit.moved_since(reading));
+    }
 }
 
 TEST_F(Enemies, FireAtAnythingOfTheirLayersWithin8_5AlsoBeforeAFight) {

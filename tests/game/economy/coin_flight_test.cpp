@@ -67,6 +67,21 @@ TEST_F(Coins, StackedCoinsSlideToTheirSlotAndDownWhenTheBottomOneIsPaid) {
     for (int i = 1; i < 4; ++i) EXPECT_NEAR(coins[i]->transform().local_position().y, 0.1f * (i - 1), 1e-3f);
 }
 
+TEST_F(Coins, ACoinSettledInItsSlotIsLeftUntouched) {
+    grey_coin(grey);  // the one below it
+    GameObject& coin = grey_coin(grey, {0.5f, -1, 0.3f});
+    seconds(0.5f);
+    uint64_t reading = Transform::pose_clock();
+    w.step(kStep);
+    EXPECT_TRUE(coin.transform().moved_since(reading));  // still sliding
+    seconds(20);
+    reading = Transform::pose_clock();
+    w.step(kStep);
+    EXPECT_FALSE(coin.transform().moved_since(reading));
+    EXPECT_NEAR(glm::distance(coin.transform().local_position(), glm::vec3(0, 0.1f, 0)), 0, 1e-5f);
+    EXPECT_NEAR(coin.transform().local_euler_angles().y, 270, 1e-2f);
+}
+
 TEST_F(Coins, ACoinUnderAnotherKindsAnchorOrLyingFreeStaysPut) {
     GameObject& grey_on_gold = grey_coin(gold, {0.3f, 0.4f, 0});
     GameObject& gold_on_grey = gold_coin(grey, {0.2f, 0.5f, 0});
