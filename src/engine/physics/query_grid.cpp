@@ -53,10 +53,13 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     rank_.assign(items.size(), 0);
     for (size_t r = 0; r < order.size(); ++r) rank_[static_cast<size_t>(order[r])] = static_cast<int>(r);
     found_.assign((order.size() + 63) / 64, 0);
-    // Sized for every item up front and trimmed after the pass: writing by
-    // index keeps the pass one tight loop.
-    entries_.resize(items.size());
-    oversized_.resize(items.size());
+    // Room for every item, grown only: writing by index keeps the pass one
+    // tight loop, and no build clears or fills memory it does not use.
+    if (entries_.size() < items.size()) {
+        entries_.resize(items.size());
+        sorted_.resize(items.size());
+        oversized_.resize(items.size());
+    }
     size_t listed = 0, wide_count = 0;
     block_.fill(-1);
     layers_ = oversized_layers_ = 0;
@@ -91,10 +94,10 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
         cmin = glm::min(cmin, c);
         cmax = glm::max(cmax, c);
     }
-    entries_.resize(listed);
-    oversized_.resize(wide_count);
+    listed_ = listed;
+    wide_ = wide_count;
     width_ = depth_ = 0;
-    if (entries_.empty()) return;
+    if (listed == 0) return;
     cell_ = kCellSize;
     origin_ = cmin;
     for (;;) {
@@ -113,19 +116,17 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     };
     // Counting sort of the entries by cell.
     start_.assign(cells + 1, 0);
-    for (const Entry& e : entries_) ++start_[cell_of(e) + 1];
+    const Entry* const first = entries_.data();
+    const Entry* const last = first + listed;
+    for (const Entry* e = first; e != last; ++e) ++start_[cell_of(*e) + 1];
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     cursor_.assign(start_.begin(), start_.end() - 1);
-    std::vector<Entry>& sorted = oversized_;  // reuse: move the oversized ones aside first
-    const size_t wide = sorted.size();
-    sorted.resize(wide + entries_.size());
-    for (const Entry& e : entries_) sorted[wide + cursor_[cell_of(e)]++] = e;
-    std::copy(sorted.begin() + static_cast<long>(wide), sorted.end(), entries_.begin());
-    sorted.resize(wide);
+    for (const Entry* e = first; e != last; ++e) sorted_[cursor_[cell_of(*e)]++] = *e;
+    entries_.swap(sorted_);
 }
 
 template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const {
-    if (layers & oversized_layers_) fn(oversized_.data(), oversized_.data() + oversized_.size(), true);
+    if (layers & oversized_layers_) fn(oversized_.data(), oversized_.data() + wide_, true);
     layers &= layers_;
     if (!layers) return;
     each_layer(layers, [&](int layer) {

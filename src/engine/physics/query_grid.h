@@ -86,8 +86,11 @@ private:
     uint32_t oversized_layers_ = 0;
     std::vector<uint32_t> start_;   // cell c: entries_[start_[c], start_[c + 1])
     std::vector<uint32_t> cursor_;  // build scratch
+    // Entry arrays hold room for every item; the first listed_ / wide_ are in use.
     std::vector<Entry> entries_;
+    std::vector<Entry> sorted_;  // build scratch
     std::vector<Entry> oversized_;
+    size_t listed_ = 0, wide_ = 0;
     std::vector<int> by_rank_;     // slot of each rank
     std::vector<int> rank_;        // rank of each slot
     std::vector<uint64_t> found_;  // query scratch: one bit per rank, all clear between queries
