@@ -138,18 +138,20 @@ private:
     void detach_from_parent();
     void changed() { stamp_ = ++clock_; }
 
+    // Laid out in the order a pose look reads them (moved_since walks stamp,
+    // parent and debtor up the chain, then the local values are read), so
+    // that a look touches as few cache lines as it can.
     inline static uint64_t clock_ = 0;
     uint64_t stamp_ = ++clock_;  // the clock's reading at the last change
-    // The world matrix and its inverse as of the clock's reading beside them (0: none).
-    mutable uint64_t world_at_ = 0, inverse_at_ = 0;
-    mutable glm::mat4 world_{1}, inverse_{1};
-
     Transform* parent_ = nullptr;
     PoseDebtor* debtor_ = nullptr;
-    std::vector<Transform*> children_;
     glm::vec3 local_position_{0};
     glm::quat local_rotation_{1, 0, 0, 0};
     glm::vec3 local_scale_{1};
+    // The world matrix and its inverse as of the clock's reading beside them (0: none).
+    mutable uint64_t world_at_ = 0, inverse_at_ = 0;
+    mutable glm::mat4 world_{1}, inverse_{1};
+    std::vector<Transform*> children_;
 };
 
 // Euler angles (degrees, z then x then y) to a rotation and back.
