@@ -233,7 +233,8 @@ private:
                 fits = n <= (std::numeric_limits<std::uint64_t>::max() - v) / 10;
                 n = n * 10 + v;
             }
-            constexpr auto most_negative = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+            constexpr auto most_negative =
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
             if (fits && !negative) {
                 out = n;
                 return true;

@@ -42,10 +42,10 @@ TEST(JsonQuick, ReadsPlainDocumentsAsTheLibraryDoes) {
         "0",
         "-0",
         "-0.0",
-        "18446744073709551615",   // the largest unsigned
-        "18446744073709551616",   // one more: a double, as the library has it
-        "-9223372036854775808",   // the most negative signed
-        "-9223372036854775809",   // one below: a double
+        "18446744073709551615",  // the largest unsigned
+        "18446744073709551616",  // one more: a double, as the library has it
+        "-9223372036854775808",  // the most negative signed
+        "-9223372036854775809",  // one below: a double
         "[1, -1, 1.0, 1e2, 1E-2, 2.5e+3, 0.1, 123456789.123456789, 4.9e-324]",
         "[true, false, null, \"\"]",
         R"({"b": 1, "a": {"c": [1, [2, [3]]]}, "b": 2})",  // the last of a repeated key
@@ -85,15 +85,15 @@ TEST(JsonQuick, LeavesEverythingElseToTheLibrary) {
         "[1] x",
         "{\"a\" 1}",
         "{1: 2}",
-        "\"\\u00e9\"",          // \u escapes are the library's
-        "\"\\ud800\"",          // a lone surrogate
-        "\"\\x\"",              // not an escape
-        "\"a\nb\"",             // a raw line break in a string
-        "\"\xc0\xaf\"",         // an overlong form
-        "\"\xed\xa0\x80\"",     // a surrogate in UTF-8
-        "\"\xf4\x90\x80\x80\"", // above U+10FFFF
-        "\"\xe4\xb8\"",         // cut short
-        "\xef\xbb\xbf{}",       // a byte-order mark
+        "\"\\u00e9\"",           // \u escapes are the library's
+        "\"\\ud800\"",           // a lone surrogate
+        "\"\\x\"",               // not an escape
+        "\"a\nb\"",              // a raw line break in a string
+        "\"\xc0\xaf\"",          // an overlong form
+        "\"\xed\xa0\x80\"",      // a surrogate in UTF-8
+        "\"\xf4\x90\x80\x80\"",  // above U+10FFFF
+        "\"\xe4\xb8\"",          // cut short
+        "\xef\xbb\xbf{}",        // a byte-order mark
         "\"unclosed",
     };
     for (const char* text : others) {
@@ -113,12 +113,14 @@ TEST(JsonQuick, LeavesEverythingElseToTheLibrary) {
     EXPECT_EQ(outcome("\xef\xbb\xbf{\"a\": 1}"), "{\"a\":1}");
     EXPECT_EQ(outcome("\"\\u00e9\""), "\"\xc3\xa9\"");
     EXPECT_EQ(outcome(deep), "error: nested deeper than 256 levels (line 1)");
-    EXPECT_EQ(outcome("{\"a\": 1,}").rfind("error: not valid JSON ([json.exception.parse_error.101] parse error at "
-                                           "line 1, column 9: syntax error while parsing object key",
-                                           0),
+    EXPECT_EQ(outcome("{\"a\": 1,}")
+                  .rfind("error: not valid JSON ([json.exception.parse_error.101] parse error at "
+                         "line 1, column 9: syntax error while parsing object key",
+                         0),
               0u)
         << outcome("{\"a\": 1,}");
-    EXPECT_NE(outcome("1e400").find("number overflow parsing '1e400'"), std::string::npos) << outcome("1e400");
+    EXPECT_NE(outcome("1e400").find("number overflow parsing '1e400'"), std::string::npos)
+        << outcome("1e400");
 }
 
 // Every data file of the game reads quickly, into the library's document.
