@@ -83,8 +83,8 @@ std::vector<std::string> probe(PhysicsWorld& p) {
                     std::ostringstream line;
                     line << "ray " << x << " " << z << " d" << d.x << "," << d.z << " m" << m.bits << ":";
                     if (auto hit = p.raycast({x, 0.2f, z}, d, 60, m))
-                        line << " " << hit->game_object().name() << " " << hit->distance << " " << hit->normal.x
-                             << "," << hit->normal.y << "," << hit->normal.z;
+                        line << " " << hit->game_object().name() << " " << hit->distance << " "
+                             << hit->normal.x << "," << hit->normal.y << "," << hit->normal.z;
                     out.push_back(line.str());
                 }
     return out;
@@ -95,11 +95,13 @@ struct ChangeCase {
     std::function<void(World&, Scene&)> change;
 };
 
-void expect_same(const std::vector<std::string>& seen, const std::vector<std::string>& fresh, const char* name) {
+void expect_same(const std::vector<std::string>& seen, const std::vector<std::string>& fresh,
+                 const char* name) {
     ASSERT_EQ(seen.size(), fresh.size()) << name;
     for (size_t i = 0; i < seen.size(); ++i)
         if (seen[i] != fresh[i]) {
-            ADD_FAILURE() << name << ": after the change\n  " << seen[i] << "\nbut built anew\n  " << fresh[i];
+            ADD_FAILURE() << name << ": after the change\n  " << seen[i] << "\nbut built anew\n  "
+                          << fresh[i];
             return;
         }
 }
@@ -109,11 +111,25 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
     const std::vector<ChangeCase> cases = {
         {"nothing", [](World&, Scene&) {}},
         {"moved within its cell",
-         [](World&, Scene& s) { s.ball->transform().set_position({-2.6f, 0, 2.3f}); }},
-        {"moved across cells", [](World&, Scene& s) { s.ball->transform().set_position({7, 0, -6}); }},
-        {"moved beyond everything", [](World&, Scene& s) { s.crate->transform().set_position({90, 0, 70}); }},
-        {"turned", [](World&, Scene& s) { s.pill->transform().set_rotation(quat_from_euler({0, 70, 0})); }},
-        {"parent moved", [](World&, Scene& s) { s.parent->transform().set_position({-6, 0, -1}); }},
+         [](World&, Scene& s) {
+             s.ball->transform().set_position({-2.6f, 0, 2.3f});
+         }},
+        {"moved across cells",
+         [](World&, Scene& s) {
+             s.ball->transform().set_position({7, 0, -6});
+         }},
+        {"moved beyond everything",
+         [](World&, Scene& s) {
+             s.crate->transform().set_position({90, 0, 70});
+         }},
+        {"turned",
+         [](World&, Scene& s) {
+             s.pill->transform().set_rotation(quat_from_euler({0, 70, 0}));
+         }},
+        {"parent moved",
+         [](World&, Scene& s) {
+             s.parent->transform().set_position({-6, 0, -1});
+         }},
         {"parent turned and scaled",
          [](World&, Scene& s) {
              s.parent->transform().set_rotation(quat_from_euler({0, 90, 0}));
@@ -124,7 +140,8 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
              s.ball->get_component<SphereCollider>()->radius = 2;
              s.crate->get_component<BoxCollider>()->size = {4, 1, 0.5f};
          }},
-        {"grew wider than a cell", [](World&, Scene& s) { s.ball->get_component<SphereCollider>()->radius = 9; }},
+        {"grew wider than a cell",
+         [](World&, Scene& s) { s.ball->get_component<SphereCollider>()->radius = 9; }},
         {"centre and axis changed",
          [](World&, Scene& s) {
              s.crate->get_component<BoxCollider>()->center = {0, 0, 3};
@@ -152,7 +169,10 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
              w.destroy(*s.parent);
              w.destroy(*s.far);
          }},
-        {"ground moved", [](World&, Scene& s) { s.ground->transform().set_position({30, -1, 30}); }},
+        {"ground moved",
+         [](World&, Scene& s) {
+             s.ground->transform().set_position({30, -1, 30});
+         }},
         {"moved away and back",
          [](World&, Scene& s) {
              s.ball->transform().set_position({20, 0, 20});
@@ -307,8 +327,8 @@ Played play(bool look_at_everything) {
     for (GameObject* o : {&mover, &post})
         for (const Collision& c : o->get_component<ContactLog>()->collisions) {
             std::ostringstream line;
-            line << o->name() << " hit by " << c.collider->game_object().name() << " v " << c.relative_velocity.x
-                 << " " << c.relative_velocity.z;
+            line << o->name() << " hit by " << c.collider->game_object().name() << " v "
+                 << c.relative_velocity.x << " " << c.relative_velocity.z;
             run.lines.push_back(line.str());
         }
     return run;
@@ -375,8 +395,8 @@ TEST(PhysicsChangeTracking, TheIndexMovedInPlaceAnswersAsOneBuiltAnew) {
             Pose& p = poses[static_cast<size_t>(i)];
             const int kind = static_cast<int>(rng() % 10);
             if (kind < 6) p.position += glm::vec3(uniform(-0.3f, 0.3f), 0, uniform(-0.3f, 0.3f));  // a step
-            else if (kind < 8) p.position += glm::vec3(uniform(-6, 6), 0, uniform(-6, 6));       // a leap
-            else if (kind == 8) p.position = glm::vec3(uniform(-80, 80), 0, uniform(-80, 80));   // far off
+            else if (kind < 8) p.position += glm::vec3(uniform(-6, 6), 0, uniform(-6, 6));         // a leap
+            else if (kind == 8) p.position = glm::vec3(uniform(-80, 80), 0, uniform(-80, 80));     // far off
             else dims[static_cast<size_t>(i)].radius = uniform(0.2f, 6);  // may grow wider than a cell
             p.rotation = glm::angleAxis(uniform(0, 6), glm::vec3(0, 1, 0));
             place(i);
@@ -399,7 +419,8 @@ TEST(PhysicsChangeTracking, TheIndexMovedInPlaceAnswersAsOneBuiltAnew) {
             live.overlap_sphere(items, c, r, m, triggers, a);
             fresh.overlap_sphere(fresh_items, c, r, m, triggers, b);
             ASSERT_EQ(a, b) << "round " << round << " sphere " << q;
-            const glm::vec3 dir = glm::normalize(glm::vec3(uniform(-1, 1), uniform(-0.1f, 0.1f), uniform(-1, 1)));
+            const glm::vec3 dir =
+                glm::normalize(glm::vec3(uniform(-1, 1), uniform(-0.1f, 0.1f), uniform(-1, 1)));
             const float reach = uniform(1, 60);
             const auto ra = live.raycast(items, c, dir, reach, m, triggers);
             const auto rb = fresh.raycast(fresh_items, c, dir, reach, m, triggers);
