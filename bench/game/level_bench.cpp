@@ -2,6 +2,9 @@
 // run per second of wall time (the goal is well over 1000×).
 //   BM_WholeLevel/L   level L from its scene load to its win, 60 Hz frames
 //                     (counter game_x: game seconds per wall second)
+//   BM_FirstSceneLoad  the first load of the main scene in the process, as a
+//                     whole level starts it (run it alone: a load after another
+//                     benchmark's finds the files, templates and assets read)
 
 #include "ads/service/ads_types.h"
 #include "engine/app/runner.h"
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace ff;
 using namespace game;
@@ -30,19 +34,28 @@ namespace {
 
 void setup() { register_scene_types_once(); }
 
+// A fresh world with the program's systems, level `level` stored.
+struct LevelStart {
+    explicit LevelStart(int level) {
+        open_prefs_in_memory();
+        prefs().set_int(progress_keys::firsttime, 0);
+        prefs().set_int(progress_keys::level, level);
+        ff::random().set_seed(7);
+        w.system<Input>();
+        w.system<AudioSystem>().use_silent(true);
+        w.set_scene_source(std::make_shared<SceneList>(asset_root() / "scenes"));
+    }
+    ~LevelStart() { close_prefs(); }
+    World w;
+};
+
 void BM_WholeLevel(benchmark::State& state) {
     setup();
     const int level = static_cast<int>(state.range(0));
     double game_seconds = 0, wall_seconds = 0;
     for (auto _ : state) {
-        open_prefs_in_memory();
-        prefs().set_int(progress_keys::firsttime, 0);
-        prefs().set_int(progress_keys::level, level);
-        ff::random().set_seed(7);
-        World w;
-        w.system<Input>();
-        w.system<AudioSystem>().use_silent(true);
-        w.set_scene_source(std::make_shared<SceneList>(asset_root() / "scenes"));
+        LevelStart fresh(level);
+        World& w = fresh.w;
         Autoplay bot;
         bot.report = [](const std::string&) {};
         const auto t0 = std::chrono::steady_clock::now();
@@ -58,11 +71,33 @@ void BM_WholeLevel(benchmark::State& state) {
         }
         wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         game_seconds += w.time.time() - start;
-        close_prefs();
     }
     state.counters["game_s"] = game_seconds / static_cast<double>(state.iterations());
     state.counters["game_x"] = game_seconds / wall_seconds;
 }
 BENCHMARK(BM_WholeLevel)->Arg(0)->Arg(2)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The processor time of this thread, in seconds (steadier than the wall on a busy machine).
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Counter cpu_ms: the processor time of the load.
+void BM_FirstSceneLoad(benchmark::State& state) {
+    setup();
+    double cpu = 0;
+    for (auto _ : state) {
+        LevelStart fresh(0);
+        const double c0 = thread_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        fresh.w.load_scene_now(0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu += thread_seconds() - c0;
+    }
+    state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FirstSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

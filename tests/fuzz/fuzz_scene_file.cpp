@@ -2,11 +2,14 @@
 // bytes either load or are refused with one DataError; nothing crashes. A
 // document with one root is also made as a template, the form a template file
 // has, and copied twice. What loads is dumped, and the dump loads again.
+// The quick JSON reader reads only what the library's parser reads, into the
+// same document.
 
 #include "ads/service/ads_types.h"
 #include "engine/app/runner.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/json_quick.h"
 #include "engine/data/json_text.h"
 #include "engine/data/scene_file.h"
 #include "engine/prefs/pref_store.h"
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,8 +52,23 @@ bool load(const nlohmann::json& doc, nlohmann::json* dumped) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = set_up();
     (void)ready;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (const std::optional<nlohmann::json> quick = ff::quick_parse_json(text)) {
+        std::optional<nlohmann::json> library;
+        try {
+            library = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::exception& e) {
+            std::fprintf(stderr, "the quick reader read what the library refuses: %s\n", e.what());
+            std::abort();
+        }
+        if (!ff::same_json(*quick, *library)) {
+            std::fprintf(stderr, "the quick reader read another document:\n%s\n%s\n", quick->dump().c_str(),
+                         library->dump().c_str());
+            std::abort();
+        }
+    }
     std::string why;
-    const auto doc = ff::parse_json(std::string_view(reinterpret_cast<const char*>(data), size), why);
+    const auto doc = ff::parse_json(text, why);
     if (!doc) return 0;
     nlohmann::json dumped;
     if (load(*doc, &dumped) && !load(dumped, nullptr)) {

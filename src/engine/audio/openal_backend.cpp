@@ -118,8 +118,8 @@ private:
         alGenBuffers(1, &b.buffer);
         const ALenum format = clip.channels == 2 ? (clip.bits == 16 ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
                                                  : (clip.bits == 16 ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
-        alBufferData(b.buffer, format, clip.samples.data(), static_cast<ALsizei>(clip.samples.size()),
-                     clip.sample_rate);
+        const std::vector<uint8_t>& pcm = clip.samples();
+        alBufferData(b.buffer, format, pcm.data(), static_cast<ALsizei>(pcm.size()), clip.sample_rate);
         return buffers_.emplace(&clip, b).first->second.buffer;
     }
 

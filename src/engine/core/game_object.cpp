@@ -30,6 +30,7 @@ void GameObject::set_layer(int layer) {
         log::warning("object " + path() + ": layer " + std::to_string(layer) + " is outside 0..31");
         layer = std::clamp(layer, 0, 31);
     }
+    if (layer != layer_) transform_->note_change();  // the physics looks at the layer again
     layer_ = layer;
 }
 

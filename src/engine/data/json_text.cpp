@@ -2,11 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/data/data_error.h"
+#include "engine/data/json_quick.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace ff {
@@ -77,6 +77,9 @@ void append_excerpt(const nlohmann::json& j, std::string& out, std::size_t max) 
 }  // namespace
 
 std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why) {
+    // Plainly valid text is read quickly; any other goes on, so the document
+    // or the error is the library's.
+    if (std::optional<nlohmann::json> quick = quick_parse_json(text)) return quick;
     if (const int line = too_deep_at(text)) {
         why = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (line " +
               std::to_string(line) + ")";
@@ -99,10 +102,15 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why
 nlohmann::json read_json_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(path.string() + ": cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read whole into one string, made at the file's size when it has one.
+    std::string text;
+    std::error_code unknown_size;
+    if (const auto size = std::filesystem::file_size(path, unknown_size); !unknown_size) text.reserve(size);
+    std::array<char, 1 << 16> part;
+    while (in.read(part.data(), part.size()) || in.gcount() > 0)
+        text.append(part.data(), static_cast<size_t>(in.gcount()));
     std::string why;
-    std::optional<nlohmann::json> doc = parse_json(text.str(), why);
+    std::optional<nlohmann::json> doc = parse_json(text, why);
     if (!doc) throw DataError(path.string() + ": " + why);
     return std::move(*doc);
 }

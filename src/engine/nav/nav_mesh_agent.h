@@ -43,6 +43,16 @@ namespace ff {
 template <class T> class FieldList;
 class NavMeshWorld;
 
+namespace nav_detail {
+// An agent's parameters in the crowd, with its settings clamped to what the
+// crowd takes.
+struct CrowdParams {
+    float radius = -1, height = -1, acceleration = -1, max_speed = -1;
+    unsigned char flags = 0;
+    bool operator==(const CrowdParams&) const = default;
+};
+}  // namespace nav_detail
+
 class NavMeshAgent : public Component {
 public:
     // ===== Settings (scene fields; a change applies at the next navigation step)
@@ -96,13 +106,6 @@ private:
     enum class Goal : uint8_t { None, Walking, Arrived, Failed };  // Failed: no way to the target
     static constexpr float kSamePoint = 1e-3f;                     // m: destinations this close are the same
 
-    // Crowd parameters as last given to the crowd (changes are pushed once).
-    struct Applied {
-        float radius = -1, height = -1, acceleration = -1, max_speed = -1;
-        unsigned char flags = 0;
-        bool operator==(const Applied&) const = default;
-    };
-
     NavMeshWorld* nav_ = nullptr;  // set while joined
     int crowd_index_ = -1;         // slot in the crowd; -1 when not on a mesh
     Goal goal_ = Goal::None;       // what the crowd is doing about target_
@@ -114,9 +117,14 @@ private:
     glm::vec3 velocity_{0};
     mutable float remaining_ = 0;          // along the path, when remaining_known_
     mutable bool remaining_known_ = true;  // false: the path's end is beyond the crowd's look-ahead
-    Applied applied_;
-    bool settled_ = false;  // the crowd has stepped it since it was (re)placed
-    bool parked_ = false;   // standing apart from everyone: left out of this step's crowd update
+    nav_detail::CrowdParams applied_;      // as last given to the crowd (changes are pushed once)
+    bool settled_ = false;                 // the crowd has stepped it since it was (re)placed
+    bool parked_ = false;  // standing apart from everyone: left out of this step's crowd update
+    // The transform's world position as last read or written, and the change
+    // clock's reading then (0: not known); while the transform has not moved
+    // since, the navigation step needs no fresh read.
+    uint64_t seen_at_ = 0;
+    glm::vec3 seen_position_{0};
 };
 
 }  // namespace ff

@@ -51,6 +51,7 @@ struct NavMeshWorld::Backend {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
+    dtCrowdAgent* agents = nullptr;  // the crowd's agent slots (one array, indexed like getAgent)
     int capacity = 0;
     int polygons = 0;
     glm::vec3 bmin{0}, bmax{0};
@@ -69,9 +70,12 @@ struct NavMeshWorld::Backend {
 
     ~Backend() { drop(); }
 
+    dtCrowdAgent& agent(int index) const { return agents[index]; }
+
     void drop_crowd() {
         if (crowd) dtFreeCrowd(crowd);
         crowd = nullptr;
+        agents = nullptr;
         capacity = 0;
     }
     void drop() {
@@ -98,23 +102,30 @@ struct NavMeshWorld::Backend {
 };
 
 namespace {
-dtCrowdAgentParams crowd_params(const NavMeshAgent& a, float max_speed, unsigned char flags) {
+using nav_detail::CrowdParams;
+
+float max_speed_of(const NavMeshAgent& a) { return a.is_stopped ? 0.0f : std::max(a.speed, 0.0f); }
+
+CrowdParams wanted_params(const NavMeshAgent& a, unsigned char flags) {
+    return {std::max(a.radius, 0.01f), std::max(a.height, 0.01f), std::max(a.acceleration, 0.0f),
+            max_speed_of(a), flags};
+}
+
+dtCrowdAgentParams crowd_params(const CrowdParams& c) {
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof p);
-    p.radius = std::max(a.radius, 0.01f);
-    p.height = std::max(a.height, 0.01f);
-    p.maxAcceleration = std::max(a.acceleration, 0.0f);
-    p.maxSpeed = max_speed;
+    p.radius = c.radius;
+    p.height = c.height;
+    p.maxAcceleration = c.acceleration;
+    p.maxSpeed = c.max_speed;
     p.collisionQueryRange = p.radius * 8.0f;     // neighbours and walls it steers around
     p.pathOptimizationRange = p.radius * 15.0f;  // how far ahead it straightens its path
     p.separationWeight = 2.0f;
-    p.updateFlags = flags;
+    p.updateFlags = c.flags;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
 }
-
-float max_speed_of(const NavMeshAgent& a) { return a.is_stopped ? 0.0f : std::max(a.speed, 0.0f); }
 
 // On the way an agent avoids the others and keeps apart from them. On the
 // last two radii of its way, and while it stands, it steers straight (overlaps
@@ -246,6 +257,7 @@ void NavMeshWorld::make_crowd(int capacity) {
         log::error("navigation: out of memory for a crowd of " + std::to_string(capacity));
         return;
     }
+    b.agents = b.crowd->getEditableAgent(0);
     b.capacity = capacity;
     // One avoidance setting for everyone: 7 directions x 2 rings, one pass
     // (15 velocity samples per agent and frame).
@@ -276,11 +288,11 @@ void NavMeshWorld::grow_crowd() {
     for (const Kept& k : kept) {
         NavMeshAgent& a = *k.agent;
         a.settled_ = false;
-        const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
+        const CrowdParams wanted = wanted_params(a, flags_of(a, 0));
+        const dtCrowdAgentParams params = crowd_params(wanted);
         a.crowd_index_ = b.crowd->addAgent(ptr(a.position_), &params);
         if (a.crowd_index_ < 0) continue;
-        a.applied_ = {params.radius, params.height, params.maxAcceleration, params.maxSpeed,
-                      params.updateFlags};
+        a.applied_ = wanted;
         dtVcopy(b.crowd->getEditableAgent(a.crowd_index_)->vel, ptr(k.velocity));
         if (a.goal_ == NavMeshAgent::Goal::Walking) {
             glm::vec3 at;
@@ -324,7 +336,8 @@ void NavMeshWorld::place(NavMeshAgent& a, glm::vec3 position) {
     a.settled_ = false;
     glm::vec3 at;
     if (!b.crowd || !b.find_poly(position, at, settings.agent_height)) return;
-    const dtCrowdAgentParams params = crowd_params(a, max_speed_of(a), flags_of(a, 0));
+    const CrowdParams wanted = wanted_params(a, flags_of(a, 0));
+    const dtCrowdAgentParams params = crowd_params(wanted);
     int index = b.crowd->addAgent(ptr(at), &params);
     if (index < 0) {
         grow_crowd();
@@ -333,12 +346,32 @@ void NavMeshWorld::place(NavMeshAgent& a, glm::vec3 position) {
     }
     if (index < 0) return;
     a.crowd_index_ = index;
-    a.applied_ = {params.radius, params.height, params.maxAcceleration, params.maxSpeed, params.updateFlags};
-    a.position_ = vec(b.crowd->getAgent(index)->npos);
+    a.applied_ = wanted;
+    a.position_ = vec(b.agent(index).npos);
     a.velocity_ = glm::vec3(0);
-    b.crowd->getEditableAgent(index)->desiredSpeed = 0;
+    b.agent(index).desiredSpeed = 0;
     if (a.goal_ == NavMeshAgent::Goal::None && !a.asked_) a.destination_ = a.position_;
-    a.transform().set_position(a.position_);
+    write_position(a, a.position_);
+}
+
+// The transform's world position, read afresh only when it (or a parent)
+// changed since the agent last read or wrote it.
+glm::vec3 NavMeshWorld::read_position(NavMeshAgent& a) {
+    const Transform& t = a.transform();
+    if (a.seen_at_ == 0 || t.moved_since(a.seen_at_)) {
+        a.seen_position_ = t.position();
+        a.seen_at_ = Transform::pose_clock();
+    }
+    return a.seen_position_;
+}
+
+void NavMeshWorld::write_position(NavMeshAgent& a, glm::vec3 position) {
+    Transform& t = a.transform();
+    t.set_position(position);
+    // A root's world position is exactly the value set; a child's goes
+    // through its parent's matrices, so it is read afresh next time.
+    a.seen_at_ = t.parent() ? 0 : Transform::pose_clock();
+    a.seen_position_ = position;
 }
 
 void NavMeshWorld::halt(NavMeshAgent& a) {
@@ -391,7 +424,7 @@ void NavMeshWorld::park_standing_agents() {
     standing.clear();
     for (NavMeshAgent* a : agents_) {
         if (a->crowd_index_ < 0) continue;
-        dtCrowdAgent* ag = b.crowd->getEditableAgent(a->crowd_index_);
+        dtCrowdAgent* ag = &b.agent(a->crowd_index_);
         if (a->settled_ && ag->state == DT_CROWDAGENT_STATE_WALKING &&
             ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
             dtVlenSqr(ag->dvel) == 0)
@@ -402,7 +435,7 @@ void NavMeshWorld::park_standing_agents() {
         // A full neighbour list may have left out an overlapping agent.
         bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;
         for (int j = 0; apart && j < ag->nneis; ++j) {
-            const float touch = ag->params.radius + b.crowd->getAgent(ag->neis[j].idx)->params.radius;
+            const float touch = ag->params.radius + b.agent(ag->neis[j].idx).params.radius;
             apart = ag->neis[j].dist > touch * touch;
         }
         // Apart from each mover by both neighbour ranges: it would be in
@@ -425,7 +458,7 @@ void NavMeshWorld::wake_parked_agents() {
     for (NavMeshAgent* a : agents_) {
         if (!a->parked_) continue;
         a->parked_ = false;
-        if (b.crowd && a->crowd_index_ >= 0) b.crowd->getEditableAgent(a->crowd_index_)->active = true;
+        if (b.crowd && a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
     }
 }
 
@@ -433,7 +466,7 @@ void NavMeshWorld::wake_parked_agents() {
 // destination, and changed settings.
 void NavMeshWorld::apply_requests(NavMeshAgent& a) {
     using Goal = NavMeshAgent::Goal;
-    const glm::vec3 at = a.transform().position();
+    const glm::vec3 at = read_position(a);
     const glm::vec3 moved = at - a.position_;
     if (glm::dot(moved, moved) > kMovedSq) {
         // Someone moved the object: the agent follows it and finds its way on from there.
@@ -476,14 +509,18 @@ void NavMeshWorld::start_walk(NavMeshAgent& a) {
 void NavMeshWorld::sync_params(NavMeshAgent& a) {
     const Backend& b = *backend_;
     const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
-    const dtCrowdAgent* ag = b.crowd->getAgent(a.crowd_index_);
-    const bool crowded = ag->nneis > 0 || ag->boundary.getSegmentCount() > 0;
-    const bool straighten = (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
-    const dtCrowdAgentParams p =
-        crowd_params(a, max_speed_of(a), flags_of(a, remaining, crowded, straighten));
-    const NavMeshAgent::Applied wanted{p.radius, p.height, p.maxAcceleration, p.maxSpeed, p.updateFlags};
+    const dtCrowdAgent& ag = b.agent(a.crowd_index_);
+    const bool crowded = ag.nneis > 0 || ag.boundary.getSegmentCount() > 0;
+    // The crowd looks at the straightening flag only while finding the
+    // corners of a path; an agent without a target keeps the flag it has, so
+    // a standing agent's parameters stay as they are.
+    const bool straighten = ag.targetState == DT_CROWDAGENT_TARGET_NONE
+                                ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
+                                : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
+    const CrowdParams wanted = wanted_params(a, flags_of(a, remaining, crowded, straighten));
     if (wanted == a.applied_) return;
-    backend_->crowd->updateAgentParameters(a.crowd_index_, &p);
+    const dtCrowdAgentParams p = crowd_params(wanted);
+    b.crowd->updateAgentParameters(a.crowd_index_, &p);
     a.applied_ = wanted;
 }
 
@@ -491,7 +528,7 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
 // and the transform.
 void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
     using Goal = NavMeshAgent::Goal;
-    const dtCrowdAgent* ag = backend_->crowd->getAgent(a.crowd_index_);
+    const dtCrowdAgent* ag = &backend_->agent(a.crowd_index_);
     a.position_ = vec(ag->npos);
     a.velocity_ = vec(ag->vel);
     if (dt > 0) a.settled_ = true;
@@ -532,13 +569,16 @@ void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
         }
     }
 
-    Transform& t = a.transform();
-    if (t.position() != a.position_) t.set_position(a.position_);
+    if (read_position(a) != a.position_) write_position(a, a.position_);
     // Turning starts from the transform's rotation as it is, so a rotation a
     // behaviour set stays while the agent stands and is turned from gradually.
     const glm::vec3 flat{a.velocity_.x, 0, a.velocity_.z};
-    if (a.update_rotation && glm::dot(flat, flat) > kTurnSpeed * kTurnSpeed)
+    if (a.update_rotation && glm::dot(flat, flat) > kTurnSpeed * kTurnSpeed) {
+        Transform& t = a.transform();
         t.set_rotation(turn_towards(t.rotation(), flat, std::max(a.angular_speed, 0.0f) * dt));
+        // Its own rotation leaves its world position as it was.
+        if (a.seen_at_ != 0) a.seen_at_ = Transform::pose_clock();
+    }
 }
 
 // The remaining length of the whole path, for when its end lies beyond the

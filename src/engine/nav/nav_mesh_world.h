@@ -80,6 +80,8 @@ private:
     void start_walk(NavMeshAgent& agent);
     void sync_params(NavMeshAgent& agent);
     void read_back(NavMeshAgent& agent, float dt);
+    glm::vec3 read_position(NavMeshAgent& agent);
+    void write_position(NavMeshAgent& agent, glm::vec3 position);
     void grow_crowd();
     void make_crowd(int capacity);
     void park_standing_agents();

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_types.h"
+#include "engine/core/log.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/scene_file.h"
 #include "wav_bytes.h"
@@ -37,7 +38,7 @@ TEST(AudioClip, ReadsPcmWavFiles) {
         EXPECT_EQ(clip->sample_rate, int(c.format.rate));
         EXPECT_EQ(clip->frames(), int64_t(c.format.frames));
         EXPECT_NEAR(clip->length(), c.length, 1e-6f);
-        EXPECT_EQ(clip->samples.back(), uint8_t((clip->samples.size() - 1) * 7))
+        EXPECT_EQ(clip->samples().back(), uint8_t((clip->samples().size() - 1) * 7))
             << "the data chunk's last byte";
     }
 }
@@ -72,6 +73,82 @@ TEST(AudioClip, BrokenFilesAreDataErrorsThatSayWhatIsWrong) {
     };
     for (const Case& c : cases)
         EXPECT_NE(error(c.bytes).find(c.message), std::string::npos) << error(c.bytes);
+}
+
+// A clip read from a file reads its samples only when first asked; what it
+// then holds, and the error for any broken file, are what the same bytes in
+// memory give. A file that changes before then gives silence of the same length.
+TEST(AudioClip, FileClipsReadTheirSamplesWhenAskedAsTheBytesInMemoryWould) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ff_clipfile_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "c.wav";
+    auto write = [&file](const std::vector<uint8_t>& b) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    };
+    auto with_tail = [](std::vector<uint8_t> b, const char* id, uint32_t size, size_t have) {
+        fftest::tag(b, id);  // a chunk after the data, beyond the first bytes of the file
+        fftest::put32(b, size);
+        b.insert(b.end(), have, 0x55);
+        return b;
+    };
+    std::vector<uint8_t> truncated = fftest::wav_bytes({});
+    truncated.resize(truncated.size() - 100);
+    const std::string text = "RIFF....WAVEjunk";
+    const std::vector<std::vector<uint8_t>> cases = {
+        fftest::wav_bytes({1, 1, 8000, 16, 800, false}),
+        fftest::wav_bytes({1, 2, 22050, 8, 2205, true}),
+        fftest::wav_bytes({0xFFFE, 2, 48000, 16, 30, false}),
+        with_tail(fftest::wav_bytes({1, 1, 8000, 16, 800}), "LIST", 3, 4),
+        with_tail(fftest::wav_bytes({1, 1, 8000, 8, 6}), "data", 7, 8),  // the last data chunk counts
+        with_tail(fftest::wav_bytes({1, 1, 8000, 16, 800}), "junk", 1000, 4),
+        truncated,
+        {text.begin(), text.end()},
+        {},
+        fftest::wav_bytes({3, 1, 8000, 32, 10}),
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        write(cases[i]);
+        std::shared_ptr<AudioClip> eager, lazy;
+        std::string eager_error = "no error", lazy_error = "no error";
+        try {
+            eager = AudioClip::from_wav(cases[i], file.string());
+        } catch (const DataError& e) {
+            eager_error = e.what();
+        }
+        try {
+            lazy = AudioClip::load_wav(file);
+        } catch (const DataError& e) {
+            lazy_error = e.what();
+        }
+        EXPECT_EQ(lazy_error, eager_error);
+        ASSERT_EQ(bool(lazy), bool(eager));
+        if (!eager) continue;
+        EXPECT_EQ(lazy->channels, eager->channels);
+        EXPECT_EQ(lazy->bits, eager->bits);
+        EXPECT_EQ(lazy->sample_rate, eager->sample_rate);
+        EXPECT_EQ(lazy->frames(), eager->frames());
+        EXPECT_EQ(lazy->length(), eager->length());
+        EXPECT_FALSE(eager->samples().empty());
+        EXPECT_EQ(lazy->samples(), eager->samples());
+    }
+    try {
+        AudioClip::load_wav(dir / "missing.wav");
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_EQ(std::string(e.what()), "audio clip " + (dir / "missing.wav").string() + ": cannot be read");
+    }
+
+    write(fftest::wav_bytes({1, 1, 8000, 16, 800}));
+    const auto clip = AudioClip::load_wav(file);
+    write(fftest::wav_bytes({1, 1, 8000, 16, 400}));
+    log::Memory logged;
+    EXPECT_EQ(clip->samples(), std::vector<uint8_t>(1600, 0));
+    EXPECT_EQ(clip->frames(), 800);
+    EXPECT_EQ(logged.count("changed or went away since it loaded; it plays as silence"), 1);
+    fs::remove_all(dir);
 }
 
 // A scene names a clip by its asset path; a bad clip file is one DataError
