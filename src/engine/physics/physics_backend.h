@@ -62,6 +62,7 @@ struct Slot {
     // current sync's visit list, the next stepping sync's list, the grid's moves.
     int next_on_transform = -1;
     bool to_visit = false, to_step = false, grid_moved = false;
+    bool whole_look = false;  // this sync's look takes in everything, not only the pose for Bullet
 };
 
 struct BodyRecord {
@@ -126,10 +127,13 @@ struct PhysicsWorld::Impl {
 
     // --- Stepping (physics_world.cpp) --------------------------------------
     void sync(bool stepping, float dt);
-    void look(int slot, bool stepping, float dt);  // one slot's part of a sync
-    void visit_changed(const Transform& t);        // lists the slots on `t` and below for a look
-    void visit(int slot) {
+    void look(int slot, bool stepping, float dt);      // one slot's part of a sync
+    void step_pose(Slot& s, const Pose& p, float dt);  // the stepping part of a look
+    void visit_changed(const Transform& t);            // lists the slots on `t` and below for a look
+    // `whole`: something may have changed besides what Bullet has of it.
+    void visit(int slot, bool whole = true) {
         Slot& s = slots[static_cast<size_t>(slot)];
+        s.whole_look |= whole;
         if (s.to_visit) return;
         s.to_visit = true;
         to_visit.push_back(slot);

@@ -513,7 +513,7 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
     if (stepping) {
         for (int i : to_step) {
             slots[static_cast<size_t>(i)].to_step = false;
-            if (slots[static_cast<size_t>(i)].collider) visit(i);
+            if (slots[static_cast<size_t>(i)].collider) visit(i, false);
         }
         to_step.clear();
     }
@@ -525,11 +525,26 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
     std::sort(to_visit.begin(), to_visit.end());
     // No slot is added or removed in here, so references stay valid.
     for (int i : to_visit) look(i, stepping, dt);
-    for (int i : to_visit) slots[static_cast<size_t>(i)].to_visit = false;
+    for (int i : to_visit)
+        slots[static_cast<size_t>(i)].to_visit = slots[static_cast<size_t>(i)].whole_look = false;
     to_visit.clear();
     if (stepping) sync_bodies();
     synced_frame = world.time.frame_count();
     stale = false;
+}
+
+void PhysicsWorld::Impl::step_pose(Slot& s, const Pose& p, float dt) {
+    if (p == s.pose) {
+        s.step_velocity = glm::vec3(0);
+        return;
+    }
+    if (s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - s.pose.position) / dt;
+    s.pose = p;
+    const btTransform bt = shape_transform(p, s.dims);
+    s.object->setWorldTransform(bt);
+    if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(bt);  // a teleport
+    // Bodies' parts are active: the step itself updates their bounds.
+    if (s.mode == SlotMode::Static) dynamics.updateSingleAabb(s.object.get());
 }
 
 void PhysicsWorld::Impl::visit_changed(const Transform& t) {
@@ -541,6 +556,13 @@ void PhysicsWorld::Impl::visit_changed(const Transform& t) {
 
 void PhysicsWorld::Impl::look(int i, bool stepping, float dt) {
     Slot& s = slots[static_cast<size_t>(i)];
+    if (!s.whole_look) {
+        // Only the step needs it: nothing changed since its last look, which
+        // left the pose for Bullet (or a step velocity) to bring up to date.
+        step_pose(s, s.query_pose, dt);
+        if (s.step_velocity != glm::vec3(0)) step_later(i);
+        return;
+    }
     const Collider& c = *s.collider;
     // A transform chain unchanged since the last look has the pose (and
     // the parents) seen then.
@@ -571,17 +593,7 @@ void PhysicsWorld::Impl::look(int i, bool stepping, float dt) {
         return;
     }
     if (stepping) {
-        if (!(p == s.pose)) {
-            if (s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - s.pose.position) / dt;
-            s.pose = p;
-            const btTransform bt = shape_transform(p, d);
-            s.object->setWorldTransform(bt);
-            if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(bt);  // a teleport
-            // Bodies' parts are active: the step itself updates their bounds.
-            if (s.mode == SlotMode::Static) dynamics.updateSingleAabb(s.object.get());
-        } else {
-            s.step_velocity = glm::vec3(0);
-        }
+        step_pose(s, p, dt);
         // The next stepping sync sets it back to 0 if nothing moves it.
         if (s.step_velocity != glm::vec3(0)) step_later(i);
     } else if (!(p == s.pose)) {

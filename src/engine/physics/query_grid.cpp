@@ -164,13 +164,32 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
         return true;
     }
     if (wide) return false;
-    // It stays where it is listed while its centre stays in its cell.
+    // It moves within the grid from the cell it is listed in to the cell of
+    // its centre: the entry is handed on from cell to cell, each cell on the
+    // way giving up one place at its end (or start), so every cell stays one
+    // run. Order within a cell does not matter to a query.
     const float fx = (e.center.x - origin_.x) / cell_, fz = (e.center.z - origin_.y) / cell_;
     if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(width_) && fz < static_cast<float>(depth_)))
         return false;
-    Entry& listed = entries_[static_cast<size_t>(at)];
-    if (cell_of(e) != cell_of(listed)) return false;
-    listed = e;
+    const size_t to = cell_of(e);
+    size_t p = static_cast<size_t>(at);
+    auto swap_to = [&](size_t q) {
+        if (q == p) return;
+        std::swap(entries_[p], entries_[q]);
+        pos_[static_cast<size_t>(entries_[p].slot)] = static_cast<int32_t>(p);
+        p = q;
+    };
+    const size_t from = cell_of(entries_[p]);
+    for (size_t c = from; c < to; ++c) {  // onwards: to the last place, which the next cell takes
+        swap_to(start_[c + 1] - 1);
+        --start_[c + 1];
+    }
+    for (size_t c = from; c > to; --c) {  // backwards: to the first place, which the cell before takes
+        swap_to(start_[c]);
+        ++start_[c];
+    }
+    entries_[p] = e;
+    pos_[static_cast<size_t>(slot)] = static_cast<int32_t>(p);
     take_bounds(it);
     const size_t layer = static_cast<size_t>(e.layer);
     reach_[layer] = std::max(reach_[layer], e.bound);

@@ -10,9 +10,9 @@
 // test, the battlefield being flat. Colliders wider than a cell (the ground)
 // sit in a short list that every query checks. Each layer also keeps the box
 // of its colliders' centres, so a query far from every collider of its layers
-// is over before it looks at a cell. A collider that moved within its cell
-// (or a wide one that stayed wide) is updated in place; other changes build
-// the index anew: O(colliders), no allocation once the arrays have grown. The
+// is over before it looks at a cell. A collider that moved within the grid
+// (or a wide one that stayed wide) is moved in place, handed from cell to
+// cell; other changes build the index anew: O(colliders), no allocation once the arrays have grown. The
 // grid reaches a cell beyond the centres on every side, so colliders at the
 // edge can move a little without a new build.
 

@@ -430,8 +430,8 @@ TEST(PhysicsChangeTracking, TheIndexMovedInPlaceAnswersAsOneBuiltAnew) {
             }
         }
     }
-    EXPECT_GT(in_place, 300);  // most moves stay in their cell
-    EXPECT_GT(builds, 10);     // and the others were met
+    EXPECT_GT(in_place, 500);  // steps and leaps, within their cell or into another
+    EXPECT_GT(builds, 10);     // off the grid, or wider than a cell
 }
 
 }  // namespace
