@@ -60,13 +60,24 @@ struct NavMeshWorld::Backend {
     dtQueryFilter filter;
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
     // Scratch for parking.
-    struct Mover {
-        float x, z, radius, range;
+    // Agents that may move this step, one array per value (the parking
+    // check runs through them once per standing agent).
+    struct Movers {
+        std::vector<float> x, z, touch, range;  // touch: radius plus kStepReach
+        size_t size() const { return x.size(); }
+        void clear() { x.clear(), z.clear(), touch.clear(), range.clear(); }
+        void add(const dtCrowdAgent& ag) {
+            x.push_back(ag.npos[0]);
+            z.push_back(ag.npos[2]);
+            touch.push_back(ag.params.radius + kStepReach);
+            range.push_back(ag.params.collisionQueryRange);
+        }
     };
-    std::vector<Mover> movers;
+    Movers movers;
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
     std::vector<unsigned char> kind;  // by crowd slot: still, walks or may be pushed this step
-    bool lists_stale = false;         // a radius or height changed: every neighbour list changes
+    std::vector<unsigned char> near;
+    bool lists_stale = false;  // a radius or height changed: every neighbour list changes
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -439,17 +450,14 @@ void NavMeshWorld::navigation_step(float dt) {
 void NavMeshWorld::park_standing_agents() {
     Backend& b = *backend_;
     enum : unsigned char { kStill = 0, kWalks = 1, kPushed = 2 };
-    std::vector<Backend::Mover>& movers = b.movers;  // walkers first, then the pushed
+    Backend::Movers& movers = b.movers;  // walkers first, then the pushed
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>>& standing = b.standing;
     std::vector<unsigned char>& kind = b.kind;  // by crowd slot
     movers.clear();
     standing.clear();
     kind.assign(static_cast<size_t>(b.capacity), kStill);
-    const auto mover = [](const dtCrowdAgent* ag) {
-        return Backend::Mover{ag->npos[0], ag->npos[2], ag->params.radius, ag->params.collisionQueryRange};
-    };
-    const auto dist_sq = [](const dtCrowdAgent* ag, const Backend::Mover& m) {
-        const float dx = ag->npos[0] - m.x, dz = ag->npos[2] - m.z;
+    const auto dist_sq = [&movers](const dtCrowdAgent* ag, size_t m) {
+        const float dx = ag->npos[0] - movers.x[m], dz = ag->npos[2] - movers.z[m];
         return dx * dx + dz * dz;
     };
     for (NavMeshAgent* a : agents_) {
@@ -459,7 +467,7 @@ void NavMeshWorld::park_standing_agents() {
                             ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
                             dtVlenSqr(ag->dvel) == 0;
         if (!stands) {
-            movers.push_back(mover(ag));
+            movers.add(*ag);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
         } else {
             standing.emplace_back(a, ag);
@@ -480,35 +488,49 @@ void NavMeshWorld::park_standing_agents() {
                 if (o == a || o->crowd_index_ < 0) continue;
                 const dtCrowdAgent& og = b.agent(o->crowd_index_);
                 const float touch = ag->params.radius + og.params.radius;
-                if (dist_sq(ag, mover(&og)) <= touch * touch) apart = false;
+                const float dx = ag->npos[0] - og.npos[0], dz = ag->npos[2] - og.npos[2];
+                if (dx * dx + dz * dz <= touch * touch) apart = false;
             }
         }
         if (apart) continue;
-        movers.push_back(mover(ag));
+        movers.add(*ag);
         kind[static_cast<size_t>(a->crowd_index_)] = kPushed;
     }
+    // One look from each standing agent at the walkers and the overlapping
+    // ones finds both whom they may push and who is within a walker's reach.
     const size_t overlapping = movers.size();
-    for (auto [a, ag] : standing) {
+    std::vector<unsigned char>& near = b.near;  // by place in `standing`: within a walker's reach
+    near.assign(standing.size(), 0);
+    for (size_t i = 0; i < standing.size(); ++i) {
+        auto [a, ag] = standing[i];
         unsigned char& k = kind[static_cast<size_t>(a->crowd_index_)];
-        for (size_t m = 0; k == kStill && m < overlapping; ++m) {
-            const float touch = ag->params.radius + movers[m].radius + kStepReach;
-            if (dist_sq(ag, movers[m]) > touch * touch) continue;
-            movers.push_back(mover(ag));
-            k = kPushed;
+        if (k != kStill) continue;
+        const float own = ag->params.collisionQueryRange, radius = ag->params.radius;
+        bool pushed = false, in_reach = false;
+        for (size_t m = 0; m < overlapping; ++m) {
+            const float d = dist_sq(ag, m);
+            const float touch = radius + movers.touch[m];
+            const float reach = std::max(own, movers.range[m]) + kRangeSlack;
+            pushed |= d <= touch * touch;
+            in_reach |= m < walkers && d <= reach * reach;
         }
+        near[i] = in_reach;
+        if (!pushed) continue;
+        movers.add(*ag);
+        k = kPushed;
     }
     int parked = 0;
-    for (auto [a, ag] : standing) {
-        if (a->refresh_ || b.lists_stale || kind[static_cast<size_t>(a->crowd_index_)] != kStill) continue;
+    for (size_t i = 0; i < standing.size(); ++i) {
+        auto [a, ag] = standing[i];
+        if (near[i] || a->refresh_ || b.lists_stale || kind[static_cast<size_t>(a->crowd_index_)] != kStill)
+            continue;
         bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;  // a full list may miss someone
         for (int j = 0; apart && j < ag->nneis; ++j)
             apart = kind[static_cast<size_t>(ag->neis[j].idx)] != kWalks;
-        const float own = ag->params.collisionQueryRange;
-        for (size_t m = 0; apart && m < movers.size(); ++m) {
-            const float touch = ag->params.radius + movers[m].radius + kStepReach;
-            const float reach =
-                m < walkers ? std::max(std::max(own, movers[m].range) + kRangeSlack, touch) : touch;
-            apart = dist_sq(ag, movers[m]) > reach * reach;
+        // And the pushed ones (walkers and overlapping ones were looked at above).
+        for (size_t m = overlapping; apart && m < movers.size(); ++m) {
+            const float touch = ag->params.radius + movers.touch[m];
+            apart = dist_sq(ag, m) > touch * touch;
         }
         if (!apart) continue;
         ag->active = false;
