@@ -21,7 +21,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::set_tag(std::string tag) {
     if (tag == tag_) return;
-    world_->tag_changed(tag_, tag);
+    world_->tag_changed(*this, tag_, tag);
     tag_ = std::move(tag);
 }
 
@@ -30,6 +30,7 @@ void GameObject::set_layer(int layer) {
         log::warning("object " + path() + ": layer " + std::to_string(layer) + " is outside 0..31");
         layer = std::clamp(layer, 0, 31);
     }
+    if (layer != layer_) transform_->note_change();  // the physics looks at the layer again
     layer_ = layer;
 }
 
@@ -44,6 +45,7 @@ void GameObject::refresh_active(bool parent_active) {
     const bool now = parent_active && active_self_;
     if (now == active_in_hierarchy_ || dying_) return;
     active_in_hierarchy_ = now;
+    world_->activity_changed(*this);
     // Index loops: callbacks may add components or children.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];

@@ -44,6 +44,53 @@ glm::vec3 euler_from_quat(glm::quat q) {
     return {wrap360(x / kDeg), wrap360(y / kDeg), wrap360(z / kDeg)};
 }
 
+void TransformNotices::take(std::vector<Transform*>& out) {
+    out.swap(listed_);
+    listed_.clear();
+    for (Transform* t : out) t->listed_ = false;
+}
+
+Transform::~Transform() {
+    if (listed_) std::erase(notices_->listed_, this);
+}
+
+void Transform::watch(TransformNotices& notices, int32_t id) {
+    const bool was = watch_id_ >= 0;
+    watch_id_ = id;
+    notices_ = &notices;
+    if (was) return;
+    for (Transform* t = parent_; t; t = t->parent_) {
+        ++t->watched_below_;
+        t->notices_ = &notices;
+    }
+}
+
+void Transform::unwatch() {
+    if (watch_id_ < 0) return;
+    watch_id_ = -1;
+    drop_if_unwatched();
+    for (Transform* t = parent_; t; t = t->parent_) {
+        --t->watched_below_;
+        t->drop_if_unwatched();
+    }
+}
+
+void Transform::drop_if_unwatched() {
+    if (watch_count() > 0 || !notices_) return;
+    if (listed_) std::erase(notices_->listed_, this);
+    listed_ = false;
+    notices_ = nullptr;
+}
+
+void Transform::attach_watches() {
+    const int n = watch_count();
+    if (n == 0) return;
+    for (Transform* t = parent_; t; t = t->parent_) {
+        t->watched_below_ += n;
+        t->notices_ = notices_;
+    }
+}
+
 Transform& Transform::child(int index) const { return *children_.at(static_cast<size_t>(index)); }
 
 int Transform::sibling_index() const {
@@ -98,6 +145,11 @@ void Transform::detach_from_parent() {
     if (!parent_) return;
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
+    if (const int n = watch_count(); n > 0)
+        for (Transform* t = parent_; t; t = t->parent_) {
+            t->watched_below_ -= n;
+            t->drop_if_unwatched();
+        }
     parent_ = nullptr;
     changed();
 }
@@ -118,6 +170,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     detach_from_parent();
     if (was_root) world.roots_.erase(std::find(world.roots_.begin(), world.roots_.end(), &go));
     parent_ = parent;
+    attach_watches();
     changed();
     if (parent) parent->children_.push_back(this);
     else world.roots_.push_back(&go);

@@ -10,6 +10,12 @@
 // each transform keeps the clock's reading at its last change), so a change of
 // a parent is seen at once by its children.
 //
+// A watcher (the physics) can ask for change notices: a watched transform,
+// and every ancestor of one, lists itself in the watcher's TransformNotices at
+// its first change after the watcher last took the list (a change of its local
+// values or parent, an owed pose, or note_change), so the watcher looks only
+// at what changed instead of at everything it watches.
+//
 // A transform can be owed a pose: an animator in a run that draws nothing
 // works out its parts' poses only when something looks. Every read or write
 // of a transform (and so of any child's world values) first has an owed pose
@@ -24,6 +30,24 @@
 
 namespace ff {
 
+class Transform;
+
+// The transforms (watched ones and ancestors of watched ones) changed since
+// their watcher last took the list; each is listed once.
+class TransformNotices {
+public:
+    TransformNotices() = default;
+    TransformNotices(const TransformNotices&) = delete;
+    TransformNotices& operator=(const TransformNotices&) = delete;
+    // Moves the listed transforms into `out` (cleared first) and empties the list.
+    void take(std::vector<Transform*>& out);
+    bool empty() const { return listed_.empty(); }
+
+private:
+    friend class Transform;
+    std::vector<Transform*> listed_;
+};
+
 // Whoever owes transforms a pose (an animator): settle_pose writes it and
 // takes itself off those transforms.
 class PoseDebtor {
@@ -36,6 +60,8 @@ protected:
 
 class Transform : public Component {
 public:
+    ~Transform() override;
+
     // --- Tree -------------------------------------------------------------
     Transform* parent() const { return parent_; }
     int child_count() const { return static_cast<int>(children_.size()); }
@@ -88,6 +114,7 @@ public:
         if (debtor_ == &debtor) return;
         settle();
         debtor_ = &debtor;
+        notice();
     }
     // `debtor` owes nothing any more (it wrote its pose or will never).
     void forget_pose(const PoseDebtor& debtor) {
@@ -105,6 +132,20 @@ public:
             if (t->stamp_ > reading || t->debtor_) return true;
         return false;
     }
+
+    // --- Change notices -----------------------------------------------------------
+    // From now on this transform and its ancestors list themselves in
+    // `notices` when they change; `id` is the watcher's own number for this
+    // transform (watch again to change it).
+    void watch(TransformNotices& notices, int32_t id);
+    void unwatch();
+    int32_t watch_id() const { return watch_id_; }  // -1: not watched itself
+    // Whether a transform below this one is watched.
+    bool watched_below() const { return watched_below_ > 0; }
+    bool watched() const { return notices_ != nullptr; }  // itself or below
+    // Lists this transform as changed without changing it (for a change its
+    // watcher looks at but that is not the transform's own, the object's layer).
+    void note_change() { notice(); }
 
     // Writes an owed pose now (reads and writes do this themselves).
     void settle() const {
@@ -135,8 +176,21 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class TransformNotices;
     void detach_from_parent();
-    void changed() { stamp_ = ++clock_; }
+    void attach_watches();  // after getting a parent: its chain learns of the watches here
+    void changed() {
+        stamp_ = ++clock_;
+        notice();
+    }
+    void notice() {
+        if (notices_ && !listed_) {
+            listed_ = true;
+            notices_->listed_.push_back(this);
+        }
+    }
+    int watch_count() const { return watched_below_ + (watch_id_ >= 0 ? 1 : 0); }
+    void drop_if_unwatched();
 
     // Laid out in the order a pose look reads them (moved_since walks stamp,
     // parent and debtor up the chain, then the local values are read), so
@@ -145,6 +199,10 @@ private:
     uint64_t stamp_ = ++clock_;  // the clock's reading at the last change
     Transform* parent_ = nullptr;
     PoseDebtor* debtor_ = nullptr;
+    TransformNotices* notices_ = nullptr;  // set while it or a descendant is watched
+    int32_t watch_id_ = -1;
+    int32_t watched_below_ = 0;  // watched descendants
+    bool listed_ = false;        // in notices_ now
     glm::vec3 local_position_{0};
     glm::quat local_rotation_{1, 0, 0, 0};
     glm::vec3 local_scale_{1};

@@ -17,6 +17,11 @@ World::Copier& copier() {
 }
 }  // namespace
 
+int detail::next_system_slot() {
+    static int next = 0;
+    return next++;
+}
+
 World::World() = default;
 
 World::~World() {
@@ -29,7 +34,7 @@ World::~World() {
     tagged_.clear();
     roots_.clear();
     owned_.clear();
-    systems_by_type_.clear();
+    systems_by_slot_.clear();
     while (!systems_.empty()) systems_.pop_back();  // last made, first gone
 }
 
@@ -157,7 +162,10 @@ GameObject& World::create(std::string name, Transform* parent) {
     go.creation_ = ++created_;
     owned_.push_back(std::move(owned));
     objects_.push_back(&go);
-    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.push_back(&go);
+    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) {
+        list->second.all.push_back(&go);
+        list->second.seen_valid = false;
+    }
     if (parent) {
         go.transform_->parent_ = parent;
         go.transform_->changed();
@@ -365,6 +373,7 @@ void World::remove_component(Component& c) {
 // it; memory is freed by sweep().
 void World::destroy_tree(GameObject& go) {
     go.dying_ = true;
+    activity_changed(go);
     dead_.push_back(&go);
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
@@ -454,7 +463,10 @@ void World::sweep() {
     if (!dead_.empty()) {
         std::erase_if(roots_, dying);  // roots are not in creation order (a child can become one)
         drop_dead(objects_, dead_, [](GameObject* go) { return go; });
-        for (auto& [tag, list] : tagged_) drop_dead(list, dead_, [](GameObject* go) { return go; });
+        for (auto& [tag, list] : tagged_) {
+            drop_dead(list.all, dead_, [](GameObject* go) { return go; });
+            list.seen_valid = false;  // already, as the dead went through destroy_tree
+        }
         std::erase_if(destroy_requests_, dying);
     }
     sweep_behaviours();

@@ -34,8 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 namespace ff {
@@ -49,6 +48,17 @@ public:
     virtual std::string name(int build_index) const = 0;
     virtual void load(World& world, int build_index) = 0;
 };
+
+namespace detail {
+// A small number per system type, handed out on the type's first lookup, so
+// that a world finds its system of a type by index rather than by hashing the
+// type's name.
+int next_system_slot();
+template <class S> size_t system_slot() {
+    static const size_t slot = static_cast<size_t>(next_system_slot());
+    return slot;
+}
+}  // namespace detail
 
 class World {
 public:
@@ -208,17 +218,28 @@ private:
     void sweep();
     void sweep_behaviours();
     void unload_scene();
-    // The list of objects with `tag` (any state), in creation order.
-    const std::vector<GameObject*>& tagged(std::string_view tag) const;
-    void tag_changed(const std::string& from, const std::string& to);
+    // The objects with one tag, in creation order: all of them (any state),
+    // and those of them a search sees (active, not going), worked out again
+    // only after one of them was made, went, or changed its activity.
+    struct TagList {
+        std::vector<GameObject*> all;
+        std::vector<GameObject*> seen;
+        bool seen_valid = false;
+    };
+    // The list of `tag`, with its seen objects up to date.
+    const TagList& tagged(std::string_view tag) const;
+    // `go`'s tag goes from `from` to `to`: it moves between the two lists.
+    void tag_changed(GameObject& go, const std::string& from, const std::string& to);
+    // `go` became active or inactive, or is going: its tag's seen list is stale.
+    void activity_changed(const GameObject& go);
 
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
     // Per tag searched for so far: the objects with that tag, in creation
-    // order (a tag search walks these, not every object). Kept up to date by
-    // create and sweep; a tag change drops the lists of both tags.
-    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+    // order (a tag search reads these, not every object). Kept up to date by
+    // create, sweep and tag changes.
+    mutable std::map<std::string, TagList, std::less<>> tagged_;
     std::vector<Behaviour*> behaviours_;  // creation order; the destroyed swept at end of frame
     // Per behaviour (same index): the steps it takes now, i.e. its class's
     // steps while started and live, else 0.
@@ -256,8 +277,8 @@ private:
     std::string scene_name_;
     std::vector<std::pair<Ref<Object>, SceneLoaded>> scene_listeners_;
 
-    std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, System*> systems_by_type_;
+    std::vector<std::unique_ptr<System>> systems_;  // in the order made
+    std::vector<System*> systems_by_slot_;          // at detail::system_slot<S>() (null: none)
 
     // (behaviour, callback) already logged; entries of freed behaviours are pruned.
     std::vector<std::pair<Ref<Object>, const char*>> reported_;
@@ -288,14 +309,16 @@ template <class S> S& World::system() {
     if (auto* s = find_system<S>()) return *s;
     auto owned = std::make_unique<S>(*this);
     S& ref = *owned;
-    systems_by_type_[typeid(S)] = owned.get();
+    const size_t slot = detail::system_slot<std::remove_cv_t<S>>();
+    if (slot >= systems_by_slot_.size()) systems_by_slot_.resize(slot + 1, nullptr);
+    systems_by_slot_[slot] = owned.get();
     systems_.push_back(std::move(owned));
     return ref;
 }
 
 template <class S> S* World::find_system() const {
-    auto it = systems_by_type_.find(typeid(S));
-    return it == systems_by_type_.end() ? nullptr : static_cast<S*>(it->second);
+    const size_t slot = detail::system_slot<std::remove_cv_t<S>>();
+    return slot < systems_by_slot_.size() ? static_cast<S*>(systems_by_slot_[slot]) : nullptr;
 }
 
 template <class F> void World::invoke(Component& b, const char* what, F&& fn) {

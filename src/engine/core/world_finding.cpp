@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
+#include <algorithm>
+
 namespace ff {
 
 // ===== Finding =============================================================
@@ -23,30 +25,50 @@ GameObject* World::find(std::string_view name) const {
     return nullptr;
 }
 
-const std::vector<GameObject*>& World::tagged(std::string_view tag) const {
-    if (auto list = tagged_.find(tag); list != tagged_.end()) return list->second;
-    std::vector<GameObject*>& list = tagged_[std::string(tag)];
-    for (GameObject* go : objects_)
-        if (go->tag() == tag) list.push_back(go);
+const World::TagList& World::tagged(std::string_view tag) const {
+    auto found = tagged_.find(tag);
+    if (found == tagged_.end()) {
+        found = tagged_.emplace(std::string(tag), TagList{}).first;
+        for (GameObject* go : objects_)
+            if (go->tag() == tag) found->second.all.push_back(go);
+    }
+    TagList& list = found->second;
+    if (!list.seen_valid) {
+        list.seen.clear();
+        for (GameObject* go : list.all)  // holds only objects with the tag
+            if (go->active_in_hierarchy() && !go->dying_) list.seen.push_back(go);
+        list.seen_valid = true;
+    }
     return list;
 }
 
-void World::tag_changed(const std::string& from, const std::string& to) {
-    if (auto list = tagged_.find(from); list != tagged_.end()) tagged_.erase(list);
-    if (auto list = tagged_.find(to); list != tagged_.end()) tagged_.erase(list);
+void World::tag_changed(GameObject& go, const std::string& from, const std::string& to) {
+    // Both lists are in creation order: the object's place is found by its number.
+    auto place = [&go](std::vector<GameObject*>& all) {
+        return std::lower_bound(all.begin(), all.end(), go.creation(),
+                                [](const GameObject* e, uint64_t c) { return e->creation() < c; });
+    };
+    if (auto list = tagged_.find(from); list != tagged_.end()) {
+        std::vector<GameObject*>& all = list->second.all;
+        if (auto at = place(all); at != all.end() && *at == &go) all.erase(at);
+        list->second.seen_valid = false;
+    }
+    if (auto list = tagged_.find(to); list != tagged_.end()) {
+        std::vector<GameObject*>& all = list->second.all;
+        all.insert(place(all), &go);
+        list->second.seen_valid = false;
+    }
 }
 
-std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    for (GameObject* go : tagged(tag))  // holds only objects with the tag (a change drops the list)
-        if (go->active_in_hierarchy() && !go->dying_) out.push_back(go);
-    return out;
+void World::activity_changed(const GameObject& go) {
+    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.seen_valid = false;
 }
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const { return tagged(tag).seen; }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
-    for (GameObject* go : tagged(tag))
-        if (go->active_in_hierarchy() && !go->dying_) return go;
-    return nullptr;
+    const std::vector<GameObject*>& seen = tagged(tag).seen;
+    return seen.empty() ? nullptr : seen.front();
 }
 
 // ===== Messages ============================================================

@@ -605,9 +605,12 @@ PreparedDocument::~PreparedDocument() = default;
 
 std::vector<GameObject*> PreparedDocument::load(World& world, Transform* parent) const {
     FileLoader loader(world, file_);
+    // The plan is made when the document loads again, so a document loaded
+    // once (a scene played one level) never pays for it.
+    if (!plan_ && loaded_whole_) plan_ = FileLoader(world, file_).plan(*doc_);
     if (plan_) return loader.load(*plan_, parent);
     std::vector<GameObject*> roots = loader.load(*doc_, parent);
-    plan_ = FileLoader(world, file_).plan(*doc_);
+    loaded_whole_ = true;
     return roots;
 }
 

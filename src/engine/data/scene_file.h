@@ -26,11 +26,11 @@ std::vector<GameObject*> load_objects(World& world, const json& doc, const std::
                                       Transform* parent = nullptr);
 
 // A document loaded many times (a template, a scene between levels). The
-// first load reads it as load_objects does; once it has loaded whole, later
-// loads follow a plan made from it (keys sorted out, component types and
-// field readers found), so each copy only runs the field readers on the
-// document's values. A copy made this way is the same object tree, and a bad
-// value fails with the same message. The document must not change while kept.
+// first load reads it as load_objects does; once it has loaded whole, the
+// next load makes a plan from it (keys sorted out, component types and field
+// readers found) and that load and every later one follow the plan, so each
+// copy only runs the field readers on the document's values. A copy made this way is the same object tree,
+// and a bad value fails with the same message. The document must not change while kept.
 class PreparedDocument {
 public:
     PreparedDocument(std::shared_ptr<const json> doc, std::string file);
@@ -45,6 +45,7 @@ private:
     std::shared_ptr<const json> doc_;
     std::string file_;
     mutable std::unique_ptr<const Plan> plan_;
+    mutable bool loaded_whole_ = false;
 };
 
 // The live scene (every root, persistent ones too) in the scene-file format.

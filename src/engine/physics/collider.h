@@ -13,7 +13,9 @@
 // object or the nearest ancestor (attached_rigidbody); a collider without one
 // is static scenery that may still be moved by its transform. Fields may be
 // changed at any time; the change is taken up at the next physics step or
-// query.
+// query. They are ColliderFields: they read and assign as their values, and
+// every write is counted, so the physics compares colliders' fields only after
+// one was written.
 
 #include "engine/core/component.h"
 
@@ -28,6 +30,32 @@ class Rigidbody;
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 
+namespace physics_detail {
+// Writes to any collider's fields so far in this run (main thread only).
+inline uint64_t collider_field_writes = 0;
+}  // namespace physics_detail
+
+// A collider's field: reads as its value; assigning counts a write.
+template <class T> class ColliderField {
+public:
+    ColliderField() = default;
+    ColliderField(const T& v) : v_(v) {}
+    ColliderField(const ColliderField&) = default;
+    ColliderField& operator=(const ColliderField& other) { return *this = other.v_; }
+    ColliderField& operator=(const T& v) {
+        v_ = v;
+        ++physics_detail::collider_field_writes;
+        return *this;
+    }
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+    friend bool operator==(const ColliderField& a, const ColliderField& b) { return a.v_ == b.v_; }
+    friend bool operator==(const ColliderField& a, const T& b) { return a.v_ == b; }
+
+private:
+    T v_{};
+};
+
 // A capsule's long axis, in the object's local space.
 enum class Axis { X = 0, Y = 1, Z = 2 };
 
@@ -35,8 +63,8 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool is_trigger = false;  // a trigger reports enter/exit and never pushes
-    glm::vec3 center{0};      // shape centre in the object's local space
+    ColliderField<bool> is_trigger = false;          // a trigger reports enter/exit and never pushes
+    ColliderField<glm::vec3> center = glm::vec3(0);  // shape centre in the object's local space
 
     virtual ColliderShape shape() const = 0;
     int layer() const;                      // the object's layer
@@ -58,14 +86,14 @@ private:
 
 class BoxCollider final : public Collider {
 public:
-    glm::vec3 size{1};  // edge lengths before scaling
+    ColliderField<glm::vec3> size = glm::vec3(1);  // edge lengths before scaling
     ColliderShape shape() const override { return ColliderShape::Box; }
     static void fields(FieldList<BoxCollider>& f);
 };
 
 class SphereCollider final : public Collider {
 public:
-    float radius = 0.5f;
+    ColliderField<float> radius = 0.5f;
     ColliderShape shape() const override { return ColliderShape::Sphere; }
     static void fields(FieldList<SphereCollider>& f);
 };
@@ -74,9 +102,9 @@ public:
 // included (never less than 2 × radius).
 class CapsuleCollider final : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    Axis direction = Axis::Y;
+    ColliderField<float> radius = 0.5f;
+    ColliderField<float> height = 2.0f;
+    ColliderField<Axis> direction = Axis::Y;
     ColliderShape shape() const override { return ColliderShape::Capsule; }
     static void fields(FieldList<CapsuleCollider>& f);
 };
@@ -86,7 +114,7 @@ public:
 // docs/physics.md). It behaves exactly like a BoxCollider.
 class MeshCollider final : public Collider {
 public:
-    glm::vec3 size{1};
+    ColliderField<glm::vec3> size = glm::vec3(1);
     ColliderShape shape() const override { return ColliderShape::Mesh; }
     static void fields(FieldList<MeshCollider>& f);
 };

@@ -57,6 +57,12 @@ struct Slot {
     int layer = 0;
     bool trigger = false;
     glm::vec3 step_velocity{0};  // displacement over the last step / dt (non-dynamic slots)
+    // Change tracking: the next slot of a collider on the same transform (the
+    // transform's watch id is the first), and whether the slot is in the
+    // current sync's visit list, the next stepping sync's list, the grid's moves.
+    int next_on_transform = -1;
+    bool to_visit = false, to_step = false, grid_moved = false;
+    bool whole_look = false;  // this sync's look takes in everything, not only the pose for Bullet
 };
 
 struct BodyRecord {
@@ -115,10 +121,31 @@ struct PhysicsWorld::Impl {
         bind(slot);
     }
     void rebind_all();
-    void update_item(int slot, const Pose& pose);  // the slot's entry in the query index
+    void update_item(int slot, const Pose& pose);  // the slot's entry in the query index, anew
+    void move_item(int slot, const Pose& pose);    // the same for a move only
+    void refresh_grid();                           // before a query: the index as the items are
 
     // --- Stepping (physics_world.cpp) --------------------------------------
     void sync(bool stepping, float dt);
+    void look(int slot, bool stepping, float dt);      // one slot's part of a sync
+    void step_pose(Slot& s, const Pose& p, float dt);  // the stepping part of a look
+    void visit_changed(const Transform& t);            // lists the slots on `t` and below for a look
+    // `whole`: something may have changed besides what Bullet has of it.
+    void visit(int slot, bool whole = true) {
+        Slot& s = slots[static_cast<size_t>(slot)];
+        s.whole_look |= whole;
+        if (s.to_visit) return;
+        s.to_visit = true;
+        to_visit.push_back(slot);
+    }
+    void step_later(int slot) {
+        Slot& s = slots[static_cast<size_t>(slot)];
+        if (s.to_step) return;
+        s.to_step = true;
+        to_step.push_back(slot);
+    }
+    void watch(int slot);  // the slot's transform tells of its changes
+    void unwatch(int slot);
     void ensure_synced();
     void sync_bodies();
     void write_back(float dt);
@@ -161,8 +188,19 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> trigger_enters, trigger_exits, collision_enters;
     std::vector<physics_detail::QueryItem> items;  // by slot
     physics_detail::QueryGrid grid;
-    bool grid_dirty = true;
-    std::vector<int> order;  // slots of live colliders in creation order
+    bool grid_dirty = true;       // the index is built anew before the next query
+    std::vector<int> grid_moves;  // else these slots' entries are moved in place
+
+    // What a sync looks at (the rest is as the last look left it): slots whose
+    // transform chain changed or whose object's layer changed (the transforms'
+    // notices), slots whose Bullet pose or step velocity the next stepping
+    // sync must bring up to date, and every slot after a write to any
+    // collider's fields.
+    TransformNotices notices;
+    std::vector<Transform*> changed;  // sync scratch
+    std::vector<int> to_visit, to_step;
+    uint64_t fields_seen = 0;  // physics_detail::collider_field_writes at the last sync
+    std::vector<int> order;    // slots of live colliders in creation order
 
     uint64_t next_token = 0;
     int64_t synced_frame = -1;  // frame of the last full sync

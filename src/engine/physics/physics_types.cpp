@@ -6,6 +6,18 @@
 
 namespace ff {
 
+// A collider field reads and writes as its value.
+template <class V> struct FieldCodec<ColliderField<V>> {
+    static void read(const json& j, ColliderField<V>& f, LoadContext& ctx) {
+        V v = f;
+        FieldCodec<V>::read(j, v, ctx);
+        f = v;
+    }
+    static json write(const ColliderField<V>& f, DumpContext& ctx) {
+        return FieldCodec<V>::write(f.get(), ctx);
+    }
+};
+
 template <> struct EnumNames<Axis> {
     static constexpr std::array<std::pair<Axis, const char*>, 3> values{
         {{Axis::X, "X"}, {Axis::Y, "Y"}, {Axis::Z, "Z"}}};

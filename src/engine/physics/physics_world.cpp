@@ -192,6 +192,7 @@ PhysicsWorld::Impl::~Impl() {
     // cut the components loose so that they never reach this world again.
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].collider) {
+            unwatch(static_cast<int>(i));
             slots[i].collider->slot_ = -1;
             slots[i].collider->physics_ = nullptr;
         }
@@ -231,6 +232,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     s.layer = c.game_object().layer();
     s.trigger = c.is_trigger;
     c.slot_ = i;
+    watch(i);
     order.insert(std::lower_bound(order.begin(), order.end(), s.serial,
                                   [this](int slot, uint64_t serial) {
                                       return slots[static_cast<size_t>(slot)].serial < serial;
@@ -247,6 +249,7 @@ void PhysicsWorld::Impl::remove_collider(Collider& c, bool world_teardown) {
     if (i < 0) return;
     Slot& s = slots[static_cast<size_t>(i)];
     forget_pairs_of(s.serial);
+    if (!world_teardown) unwatch(i);  // at teardown the transforms may be gone already
     unbind(i);
     order.erase(std::find(order.begin(), order.end(), i));
     const int body = s.body;
@@ -307,6 +310,29 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb, bool world_teardown) {
         rebind(static_cast<int>(i));
         if (s.body >= 0) refresh_body(s.body);
     }
+}
+
+void PhysicsWorld::Impl::watch(int i) {
+    Slot& s = slots[static_cast<size_t>(i)];
+    Transform& t = s.collider->transform();
+    s.next_on_transform = t.watch_id();
+    t.watch(notices, i);
+}
+
+void PhysicsWorld::Impl::unwatch(int i) {
+    Slot& s = slots[static_cast<size_t>(i)];
+    Transform& t = s.collider->transform();
+    if (t.watch_id() == i) {
+        if (s.next_on_transform >= 0) t.watch(notices, s.next_on_transform);
+        else t.unwatch();
+    } else {
+        for (int at = t.watch_id(); at >= 0; at = slots[static_cast<size_t>(at)].next_on_transform)
+            if (slots[static_cast<size_t>(at)].next_on_transform == i) {
+                slots[static_cast<size_t>(at)].next_on_transform = s.next_on_transform;
+                break;
+            }
+    }
+    s.next_on_transform = -1;
 }
 
 int PhysicsWorld::Impl::find_body(const Collider& c) const {
@@ -432,6 +458,32 @@ void PhysicsWorld::Impl::update_item(int i, const Pose& pose) {
     grid_dirty = true;
 }
 
+void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
+    Slot& s = slots[static_cast<size_t>(i)];
+    physics_detail::QueryItem& it = items[static_cast<size_t>(i)];
+    it.shape = physics_detail::world_shape(s.dims, pose);
+    physics_detail::shape_bounds(it.shape, it.lo, it.hi);
+    if (grid_dirty || s.grid_moved) return;
+    s.grid_moved = true;
+    grid_moves.push_back(i);
+}
+
+void PhysicsWorld::Impl::refresh_grid() {
+    if (!grid_dirty)
+        for (int i : grid_moves)
+            if (!grid.move(items, i)) {
+                grid_dirty = true;  // it left its cell: build anew
+                break;
+            }
+    if (grid_dirty) {
+        grid.build(items, order);
+        grid_dirty = false;
+    }
+    for (int i : grid_moves)
+        if (static_cast<size_t>(i) < slots.size()) slots[static_cast<size_t>(i)].grid_moved = false;
+    grid_moves.clear();
+}
+
 void PhysicsWorld::Impl::unbind(int i) {
     Slot& s = slots[static_cast<size_t>(i)];
     if (s.object) {
@@ -453,59 +505,104 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
         layers_dirty = false;
         rebind_all();
     }
-    // No slot is added or removed in here, so references stay valid.
-    for (size_t n = slots.size(), i = 0; i < n; ++i) {
-        Slot& s = slots[i];
-        if (!s.collider) continue;
-        const Collider& c = *s.collider;
-        // A transform chain unchanged since the last look has the pose (and
-        // the parents) seen then.
-        uintptr_t chain = s.chain;
-        const Transform& t = *s.transform;
-        const Pose p = t.moved_since(s.seen) ? physics_detail::world_pose(t, chain) : s.query_pose;
-        s.seen = Transform::pose_clock();
-        if (chain != s.chain) {
-            s.chain = chain;
-            reattach(static_cast<int>(i));
+    // Only the slots that something may have changed are looked at; a look at
+    // any other slot would find everything as it was. They are looked at in
+    // slot order, as a look at every slot would meet them.
+    notices.take(changed);
+    for (const Transform* t : changed) visit_changed(*t);
+    if (stepping) {
+        for (int i : to_step) {
+            slots[static_cast<size_t>(i)].to_step = false;
+            if (slots[static_cast<size_t>(i)].collider) visit(i, false);
         }
-        // Dimensions are worked out again only when what they are made of changed.
-        const physics_detail::ShapeInput in = physics_detail::shape_input(c, s.input.shape, p.scale);
-        const ShapeDims d = in == s.input ? s.dims : physics_detail::shape_dims(in);
-        s.input = in;
-        const int layer = s.owner->layer();
-        if (d != s.dims || layer != s.layer || c.is_trigger != s.trigger) {
-            const bool trigger_changed = c.is_trigger != s.trigger;
-            const glm::vec3 before = s.pose.position;
-            s.dims = d;
-            s.layer = layer;
-            s.trigger = c.is_trigger;
-            s.pose = s.query_pose = p;
-            rebind(static_cast<int>(i));
-            if (trigger_changed && s.body >= 0) refresh_body(s.body);
-            if (stepping && s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - before) / dt;
-            continue;
-        }
-        if (stepping) {
-            if (!(p == s.pose)) {
-                if (s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - s.pose.position) / dt;
-                s.pose = p;
-                const btTransform t = shape_transform(p, d);
-                s.object->setWorldTransform(t);
-                if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(t);  // a teleport
-                // Bodies' parts are active: the step itself updates their bounds.
-                if (s.mode == SlotMode::Static) dynamics.updateSingleAabb(s.object.get());
-            } else {
-                s.step_velocity = glm::vec3(0);
-            }
-        }
-        if (!(p == s.query_pose)) {
-            s.query_pose = p;
-            update_item(static_cast<int>(i), p);
-        }
+        to_step.clear();
     }
+    if (fields_seen != physics_detail::collider_field_writes) {  // a collider's field was written
+        fields_seen = physics_detail::collider_field_writes;
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].collider) visit(static_cast<int>(i));
+    }
+    std::sort(to_visit.begin(), to_visit.end());
+    // No slot is added or removed in here, so references stay valid.
+    for (int i : to_visit) look(i, stepping, dt);
+    for (int i : to_visit)
+        slots[static_cast<size_t>(i)].to_visit = slots[static_cast<size_t>(i)].whole_look = false;
+    to_visit.clear();
     if (stepping) sync_bodies();
     synced_frame = world.time.frame_count();
     stale = false;
+}
+
+void PhysicsWorld::Impl::step_pose(Slot& s, const Pose& p, float dt) {
+    if (p == s.pose) {
+        s.step_velocity = glm::vec3(0);
+        return;
+    }
+    if (s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - s.pose.position) / dt;
+    s.pose = p;
+    const btTransform bt = shape_transform(p, s.dims);
+    s.object->setWorldTransform(bt);
+    if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(bt);  // a teleport
+    // Bodies' parts are active: the step itself updates their bounds.
+    if (s.mode == SlotMode::Static) dynamics.updateSingleAabb(s.object.get());
+}
+
+void PhysicsWorld::Impl::visit_changed(const Transform& t) {
+    for (int i = t.watch_id(); i >= 0; i = slots[static_cast<size_t>(i)].next_on_transform) visit(i);
+    if (t.watched_below())
+        for (const Transform* child : t.children())
+            if (child->watched()) visit_changed(*child);
+}
+
+void PhysicsWorld::Impl::look(int i, bool stepping, float dt) {
+    Slot& s = slots[static_cast<size_t>(i)];
+    if (!s.whole_look) {
+        // Only the step needs it: nothing changed since its last look, which
+        // left the pose for Bullet (or a step velocity) to bring up to date.
+        step_pose(s, s.query_pose, dt);
+        if (s.step_velocity != glm::vec3(0)) step_later(i);
+        return;
+    }
+    const Collider& c = *s.collider;
+    // A transform chain unchanged since the last look has the pose (and
+    // the parents) seen then.
+    uintptr_t chain = s.chain;
+    const Transform& t = *s.transform;
+    const Pose p = t.moved_since(s.seen) ? physics_detail::world_pose(t, chain) : s.query_pose;
+    s.seen = Transform::pose_clock();
+    if (chain != s.chain) {
+        s.chain = chain;
+        reattach(i);
+    }
+    // Dimensions are worked out again only when what they are made of changed.
+    const physics_detail::ShapeInput in = physics_detail::shape_input(c, s.input.shape, p.scale);
+    const ShapeDims d = in == s.input ? s.dims : physics_detail::shape_dims(in);
+    s.input = in;
+    const int layer = s.owner->layer();
+    if (d != s.dims || layer != s.layer || c.is_trigger != s.trigger) {
+        const bool trigger_changed = c.is_trigger != s.trigger;
+        const glm::vec3 before = s.pose.position;
+        s.dims = d;
+        s.layer = layer;
+        s.trigger = c.is_trigger;
+        s.pose = s.query_pose = p;
+        rebind(i);
+        if (trigger_changed && s.body >= 0) refresh_body(s.body);
+        if (stepping && s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - before) / dt;
+        if (stepping && s.step_velocity != glm::vec3(0)) step_later(i);
+        return;
+    }
+    if (stepping) {
+        step_pose(s, p, dt);
+        // The next stepping sync sets it back to 0 if nothing moves it.
+        if (s.step_velocity != glm::vec3(0)) step_later(i);
+    } else if (!(p == s.pose)) {
+        step_later(i);  // Bullet takes the pose at the next step
+    }
+    if (!(p == s.query_pose)) {
+        s.query_pose = p;
+        move_item(i, p);
+    }
 }
 
 // Takes up changed Rigidbody fields and hands the velocities to Bullet.
@@ -554,7 +651,7 @@ void PhysicsWorld::Impl::write_back(float dt) {
         rb.angular_velocity = rec.freeze ? glm::vec3(0) : to_glm(body->getAngularVelocity());
         s.pose = s.query_pose = physics_detail::world_pose(tr, s.chain);
         s.seen = Transform::pose_clock();
-        update_item(rec.primary, s.pose);
+        move_item(rec.primary, s.pose);
     }
     stale = true;  // parts that follow moved bodies catch up at the next query
 }

@@ -48,6 +48,33 @@ void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi) {
     hi = s.center + half;
 }
 
+QueryGrid::Entry QueryGrid::entry(const QueryItem& it, int slot) const {
+    return Entry{it.shape.center,
+                 bounding_radius(it.shape),
+                 static_cast<uint32_t>(rank_[static_cast<size_t>(slot)]),
+                 slot,
+                 static_cast<uint8_t>(it.layer),
+                 it.shape.kind == ShapeKind::Sphere,
+                 it.trigger};
+}
+
+size_t QueryGrid::cell_of(const Entry& e) const {
+    const int x = std::clamp(static_cast<int>((e.center.x - origin_.x) / cell_), 0, width_ - 1);
+    const int z = std::clamp(static_cast<int>((e.center.z - origin_.y) / cell_), 0, depth_ - 1);
+    return (static_cast<size_t>(block_[static_cast<size_t>(e.layer)]) * depth_ + z) * width_ + x;
+}
+
+namespace {
+bool finite_bounds(const QueryItem& it) {
+    return std::isfinite(it.lo.x + it.lo.y + it.lo.z + it.hi.x + it.hi.y + it.hi.z);
+}
+}  // namespace
+
+void QueryGrid::take_bounds(const QueryItem& it) {
+    lo_ = glm::min(lo_, it.lo);
+    hi_ = glm::max(hi_, it.hi);
+}
+
 void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int>& order) {
     by_rank_ = order;
     rank_.assign(items.size(), 0);
@@ -64,6 +91,8 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     block_.fill(-1);
     layers_ = oversized_layers_ = 0;
     reach_.fill(0);
+    box_.fill(glm::vec4(kInf, kInf, -kInf, -kInf));
+    pos_.resize(items.size());
     empty_ = true;
     lo_ = glm::vec3(kInf);
     hi_ = glm::vec3(-kInf);
@@ -73,16 +102,12 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
         const QueryItem& it = items[i];
         if (!it.collider) continue;
         empty_ = false;
-        const bool finite = std::isfinite(it.lo.x + it.lo.y + it.lo.z + it.hi.x + it.hi.y + it.hi.z);
-        if (finite) {  // a collider sent to infinity stays findable but bounds nothing
-            lo_ = glm::min(lo_, it.lo);
-            hi_ = glm::max(hi_, it.hi);
-        }
-        const Entry e{it.shape.center,     bounding_radius(it.shape),      static_cast<uint32_t>(rank_[i]),
-                      static_cast<int>(i), static_cast<uint8_t>(it.layer), it.shape.kind == ShapeKind::Sphere,
-                      it.trigger};
+        const bool finite = finite_bounds(it);
+        if (finite) take_bounds(it);  // a collider sent to infinity stays findable but bounds nothing
+        const Entry e = entry(it, static_cast<int>(i));
         const float half = e.bound;
         if (!finite || !(half <= kCellSize)) {  // wide (or not finite): checked by every query
+            pos_[i] = ~static_cast<int32_t>(wide_count);
             oversized_[wide_count++] = e;
             oversized_layers_ |= 1u << it.layer;
             continue;
@@ -93,27 +118,24 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
         const glm::vec2 c(e.center.x, e.center.z);
         cmin = glm::min(cmin, c);
         cmax = glm::max(cmax, c);
+        glm::vec4& box = box_[static_cast<size_t>(it.layer)];
+        box = glm::vec4(glm::min(glm::vec2(box), c), glm::max(glm::vec2(box.z, box.w), c));
     }
     listed_ = listed;
     wide_ = wide_count;
     width_ = depth_ = 0;
     if (listed == 0) return;
     cell_ = kCellSize;
-    origin_ = cmin;
     for (;;) {
-        width_ = static_cast<int>((cmax.x - cmin.x) / cell_) + 1;
-        depth_ = static_cast<int>((cmax.y - cmin.y) / cell_) + 1;
+        origin_ = cmin - glm::vec2(cell_);  // a cell of room on every side
+        width_ = static_cast<int>((cmax.x - cmin.x) / cell_) + 3;
+        depth_ = static_cast<int>((cmax.y - cmin.y) / cell_) + 3;
         if (static_cast<long long>(width_) * depth_ <= kMaxCells) break;
         cell_ *= 2;  // a scattered world: coarser cells rather than a huge grid
     }
     int blocks = 0;
     each_layer(layers_, [&](int layer) { block_[static_cast<size_t>(layer)] = blocks++; });
     const size_t cells = static_cast<size_t>(blocks) * static_cast<size_t>(width_ * depth_);
-    auto cell_of = [&](const Entry& e) {
-        const int x = std::clamp(static_cast<int>((e.center.x - origin_.x) / cell_), 0, width_ - 1);
-        const int z = std::clamp(static_cast<int>((e.center.z - origin_.y) / cell_), 0, depth_ - 1);
-        return (static_cast<size_t>(block_[static_cast<size_t>(e.layer)]) * depth_ + z) * width_ + x;
-    };
     // Counting sort of the entries by cell.
     start_.assign(cells + 1, 0);
     const Entry* const first = entries_.data();
@@ -121,8 +143,60 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     for (const Entry* e = first; e != last; ++e) ++start_[cell_of(*e) + 1];
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     cursor_.assign(start_.begin(), start_.end() - 1);
-    for (const Entry* e = first; e != last; ++e) sorted_[cursor_[cell_of(*e)]++] = *e;
+    for (const Entry* e = first; e != last; ++e) {
+        const uint32_t at = cursor_[cell_of(*e)]++;
+        sorted_[at] = *e;
+        pos_[static_cast<size_t>(e->slot)] = static_cast<int32_t>(at);
+    }
     entries_.swap(sorted_);
+}
+
+bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
+    const QueryItem& it = items[static_cast<size_t>(slot)];
+    const int32_t at = pos_[static_cast<size_t>(slot)];
+    const bool finite = finite_bounds(it);
+    const Entry e = entry(it, slot);
+    const bool wide = !finite || !(e.bound <= kCellSize);
+    if (at < 0) {  // a wide one stays in the short list while it stays wide
+        if (!wide) return false;
+        oversized_[static_cast<size_t>(~at)] = e;
+        if (finite) take_bounds(it);
+        return true;
+    }
+    if (wide) return false;
+    // It moves within the grid from the cell it is listed in to the cell of
+    // its centre: the entry is handed on from cell to cell, each cell on the
+    // way giving up one place at its end (or start), so every cell stays one
+    // run. Order within a cell does not matter to a query.
+    const float fx = (e.center.x - origin_.x) / cell_, fz = (e.center.z - origin_.y) / cell_;
+    if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(width_) && fz < static_cast<float>(depth_)))
+        return false;
+    const size_t to = cell_of(e);
+    size_t p = static_cast<size_t>(at);
+    auto swap_to = [&](size_t q) {
+        if (q == p) return;
+        std::swap(entries_[p], entries_[q]);
+        pos_[static_cast<size_t>(entries_[p].slot)] = static_cast<int32_t>(p);
+        p = q;
+    };
+    const size_t from = cell_of(entries_[p]);
+    for (size_t c = from; c < to; ++c) {  // onwards: to the last place, which the next cell takes
+        swap_to(start_[c + 1] - 1);
+        --start_[c + 1];
+    }
+    for (size_t c = from; c > to; --c) {  // backwards: to the first place, which the cell before takes
+        swap_to(start_[c]);
+        ++start_[c];
+    }
+    entries_[p] = e;
+    pos_[static_cast<size_t>(slot)] = static_cast<int32_t>(p);
+    take_bounds(it);
+    const size_t layer = static_cast<size_t>(e.layer);
+    reach_[layer] = std::max(reach_[layer], e.bound);
+    glm::vec4& box = box_[layer];
+    const glm::vec2 c(e.center.x, e.center.z);
+    box = glm::vec4(glm::min(glm::vec2(box), c), glm::max(glm::vec2(box.z, box.w), c));
+    return true;
 }
 
 template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const {
@@ -132,6 +206,10 @@ template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t 
     each_layer(layers, [&](int layer) {
         // Cells whose centres a collider of this layer reaching into the box could have.
         const float reach = reach_[static_cast<size_t>(layer)];
+        // Nothing of this layer near: done before any cell is read.
+        const glm::vec4& box = box_[static_cast<size_t>(layer)];
+        if (lo.x - reach > box.z || hi.x + reach < box.x || lo.z - reach > box.w || hi.z + reach < box.y)
+            return;
         const float x0f = std::floor((lo.x - reach - origin_.x) / cell_),
                     x1f = std::floor((hi.x + reach - origin_.x) / cell_);
         const float z0f = std::floor((lo.z - reach - origin_.y) / cell_),

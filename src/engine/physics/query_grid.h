@@ -8,9 +8,13 @@
 // query widens its box, per layer, by the largest bounding radius of a
 // collider listed on it, which finds every collider reaching into the box; height is left to the exact
 // test, the battlefield being flat. Colliders wider than a cell (the ground)
-// sit in a short list that every query checks. Rebuilt from scratch when a
-// query finds colliders moved since the last build: O(colliders), no
-// allocation once the arrays have grown.
+// sit in a short list that every query checks. Each layer also keeps the box
+// of its colliders' centres, so a query far from every collider of its layers
+// is over before it looks at a cell. A collider that moved within the grid
+// (or a wide one that stayed wide) is moved in place, handed from cell to
+// cell; other changes build the index anew: O(colliders), no allocation once the arrays have grown. The
+// grid reaches a cell beyond the centres on every side, so colliders at the
+// edge can move a little without a new build.
 
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/query_shapes.h"
@@ -45,6 +49,9 @@ public:
     // Rebuilds the index over `items` (indexed by slot); `order` lists the
     // slots of live colliders in creation order.
     void build(const std::vector<QueryItem>& items, const std::vector<int>& order);
+    // Takes up a new shape of the collider in `slot` (same layer and trigger
+    // flag as at the build) in place; false when the index must be built anew.
+    bool move(const std::vector<QueryItem>& items, int slot);
 
     struct RayResult {
         int slot = -1;
@@ -76,13 +83,17 @@ private:
     // which the caller filters by layer. The caller's loop over a run stays
     // one tight loop.
     template <class F> void for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const;
+    Entry entry(const QueryItem& it, int slot) const;
+    size_t cell_of(const Entry& e) const;
+    void take_bounds(const QueryItem& it);  // widens lo_, hi_ to a finite item's bounds
 
     float cell_ = kCellSize;
-    std::array<float, 32> reach_{};  // per layer: largest bounding radius of a listed collider
-    glm::vec2 origin_{0};            // x, z of cell (0, 0)'s corner
-    int width_ = 0, depth_ = 0;      // cells along x and z
-    std::array<int, 32> block_{};    // per layer: its block of cells, or -1
-    uint32_t layers_ = 0;            // layers with listed colliders
+    std::array<float, 32> reach_{};    // per layer: largest bounding radius of a listed collider
+    std::array<glm::vec4, 32> box_{};  // per layer: x, z lows then x, z highs of listed centres
+    glm::vec2 origin_{0};              // x, z of cell (0, 0)'s corner
+    int width_ = 0, depth_ = 0;        // cells along x and z
+    std::array<int, 32> block_{};      // per layer: its block of cells, or -1
+    uint32_t layers_ = 0;              // layers with listed colliders
     uint32_t oversized_layers_ = 0;
     std::vector<uint32_t> start_;   // cell c: entries_[start_[c], start_[c + 1])
     std::vector<uint32_t> cursor_;  // build scratch
@@ -93,6 +104,7 @@ private:
     size_t listed_ = 0, wide_ = 0;
     std::vector<int> by_rank_;     // slot of each rank
     std::vector<int> rank_;        // rank of each slot
+    std::vector<int32_t> pos_;     // each listed slot's entry: i in entries_, ~i in oversized_
     std::vector<uint64_t> found_;  // query scratch: one bit per rank, all clear between queries
     glm::vec3 lo_{0}, hi_{0};      // bounds of everything
     bool empty_ = true;

@@ -132,7 +132,8 @@ ShapeInput shape_input(const Collider& c, ColliderShape shape, glm::vec3 lossy_s
             break;
         case ColliderShape::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            in.size = glm::vec3(cap.radius, cap.height, static_cast<float>(static_cast<int>(cap.direction)));
+            in.size =
+                glm::vec3(cap.radius, cap.height, static_cast<float>(static_cast<int>(cap.direction.get())));
             break;
         }
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
+#include <random>
 
 using namespace ff;
 
@@ -166,6 +167,98 @@ TEST(Find, TagSearchFollowsNewChangedAndDestroyedObjects) {
     EXPECT_EQ(w.find_all_with_tag("coin"), std::vector<GameObject*>{&d});
     a.set_active(true);
     EXPECT_EQ(w.find_all_with_tag("coin"), (std::vector<GameObject*>{&c, &d}));
+}
+
+// The short list of seen objects a tag search keeps must follow every change
+// that decides what a search sees: a random run of creations (roots and
+// children), tag changes, activations up and down the tree, reparenting and
+// destroys, each checked against a walk of every object.
+TEST(Find, KeptTagSearchAgreesWithAWalkOfEveryObject) {
+    World w;
+    std::mt19937 rng(11);
+    const std::vector<std::string> tags = {"coin", "zone", "Untagged"};
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto walk = [&](const std::string& tag) {
+        std::vector<GameObject*> out;
+        for (GameObject* go : w.objects())
+            if (go->tag() == tag && go->active_in_hierarchy() && !go->is_being_destroyed()) out.push_back(go);
+        return out;
+    };
+    // Some objects check the searches from their on_destroy, while the frame's
+    // destroys are under way.
+    struct Checker : Behaviour {
+        std::function<void()> check;
+        void on_destroy() override { check(); }
+    };
+    int checked = 0;
+    auto check_all = [&] {
+        ++checked;
+        for (const std::string& tag : tags) EXPECT_EQ(w.find_all_with_tag(tag), walk(tag)) << "tag " << tag;
+    };
+    std::vector<Ref<GameObject>> made;
+    auto any = [&]() -> GameObject* {
+        if (made.empty()) return nullptr;
+        return made[pick(made.size())].get();
+    };
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* go = any();
+        switch (pick(8)) {
+            case 0:
+            case 1: {
+                GameObject& n = w.create("n", go ? &go->transform() : nullptr);
+                n.set_tag(tags[pick(tags.size())]);
+                if (pick(4) == 0) n.add_component<Checker>().check = check_all;
+                made.emplace_back(n);
+                break;
+            }
+            case 2:
+                if (go) go->set_tag(tags[pick(tags.size())]);
+                break;
+            case 3:
+            case 4:
+                if (go) go->set_active(!go->active_self());
+                break;
+            case 5:
+                if (GameObject* to = any(); go && to && !to->transform().is_child_of(go->transform()))
+                    go->transform().set_parent(pick(3) ? &to->transform() : nullptr);
+                break;
+            case 6:
+                if (go && pick(3) == 0) w.destroy(*go, pick(2) ? 0.0f : 0.05f);
+                break;
+            default:
+                w.step(1.0f / 60);
+                std::erase_if(made, [](const Ref<GameObject>& r) { return !r; });
+                break;
+        }
+        for (const std::string& tag : tags) {
+            ASSERT_EQ(w.find_all_with_tag(tag), walk(tag)) << "step " << i << ", tag " << tag;
+            const std::vector<GameObject*> seen = walk(tag);
+            ASSERT_EQ(w.find_with_tag(tag), seen.empty() ? nullptr : seen.front());
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// Systems are found by type, each world its own, whatever order worlds made
+// them in.
+TEST(Systems, EachWorldFindsItsOwnSystemOfEachType) {
+    struct First : System {
+        using System::System;
+    };
+    struct Second : System {
+        using System::System;
+    };
+    World a, b;
+    EXPECT_EQ(a.find_system<First>(), nullptr);
+    Second& b2 = b.system<Second>();
+    EXPECT_EQ(a.find_system<Second>(), nullptr);
+    First& a1 = a.system<First>();
+    First& b1 = b.system<First>();
+    EXPECT_EQ(&a.system<First>(), &a1);
+    EXPECT_EQ(b.find_system<First>(), &b1);
+    EXPECT_EQ(b.find_system<Second>(), &b2);
+    EXPECT_NE(static_cast<System*>(&a1), static_cast<System*>(&b1));
+    EXPECT_EQ(a.find_system<Second>(), nullptr);
 }
 
 namespace {
