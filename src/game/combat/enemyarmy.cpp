@@ -10,6 +10,7 @@
 #include "game/combat/bulletctr.h"
 #include "game/combat/healthctr.h"
 #include "game/combat/units.h"
+#include "game/level/sibling_place.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ void enemyarmy::start() {
 void enemyarmy::gopos() {
     play(body_.get(), "run");
     NavMeshAgent* ag = agent.get();
-    const int point = transform().sibling_index() - 1;
+    const int point = sibling_place(transform(), place_) - 1;
     if (dotm && point >= 0 && point < dotm->child_count()) {
         const glm::vec3 p = dotm->child(point).position();
         v = {p.x, 0, p.z};

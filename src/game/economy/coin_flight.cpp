@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "game/level/sibling_place.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ void CoinItem::update() {
     const GameObject& holder = parent->game_object();
     const float dt = world().time.delta_time();
     if (holder.name() == anchor_) {
-        v.y = static_cast<float>(at.sibling_index()) * kStackSpacing;
+        v.y = static_cast<float>(sibling_place(at, slot_)) * kStackSpacing;
         const glm::vec3 here = at.local_position();
         const glm::vec3 next = approach(here, v, dt, kStackRate);
         // A coin settled in its slot is left untouched: whatever follows its
