@@ -9,7 +9,7 @@
 //                           events, and projectiles that hit a unit, per step
 //   BM_OverlapSpheres       1,000 overlap spheres of radius 8.5 (one pose sync first,
 //                           as the first query of a frame does)
-//   BM_SyncTransforms       that sync alone: 300 colliders taking up their poses
+//   BM_SyncTransforms       that sync alone with nothing changed since (it visits no collider)
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"

@@ -14,6 +14,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
     transform_->transform_ = transform_;
     transform_->awoken_ = true;
     transform_->live_ = true;
+    components_.reserve(4);  // most objects have a few components: no regrowing at each
     components_.push_back(std::move(t));
 }
 

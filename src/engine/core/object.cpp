@@ -3,7 +3,18 @@
 namespace ff {
 namespace detail {
 
-std::vector<Slot> slot_table(1);
+namespace {
+// Room for the slots of a big scene made at once, so the table does not copy
+// itself over and over while a scene loads (the pages are touched as used).
+std::vector<Slot> first_table() {
+    std::vector<Slot> t;
+    t.reserve(1 << 16);
+    t.emplace_back();
+    return t;
+}
+}  // namespace
+
+std::vector<Slot> slot_table = first_table();
 
 namespace {
 // Never destroyed: objects freed by static destructors at exit (a world held

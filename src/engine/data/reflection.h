@@ -40,6 +40,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -62,7 +63,8 @@ public:
     // A template by name (assets/templates/<name>.json or Resources/<name>.json).
     virtual TemplateRef template_named(const std::string& name) = 0;
     // The fields being read, outermost first ("loot", "name"): for messages.
-    std::vector<std::string> field_stack;
+    // The names are those of the field tables, which outlive every load.
+    std::vector<std::string_view> field_stack;
 };
 
 // What a field writer may ask of the dump being written.

@@ -178,7 +178,10 @@ public:
 
     void defer_object(const std::string& path, std::function<void(GameObject&)> assign) override {
         std::string field;
-        for (const std::string& f : field_stack) field += (field.empty() ? "" : ": field ") + f;
+        for (const std::string_view f : field_stack) {
+            if (!field.empty()) field += ": field ";
+            field += f;
+        }
         pending_.push_back({path, std::move(assign), current_, component_, std::move(field)});
     }
 
@@ -401,21 +404,22 @@ private:
     // resolved inside it). Templates that hold copies of themselves stop at
     // a depth of 16 with an error.
     GameObject& from_template(const json& name, Transform* parent, const std::string& shown) {
-        const std::string where = path_under(parent, shown);
+        // The copy's path, for messages only.
+        const auto where = [&] { return path_under(parent, shown); };
         if (!name.is_string())
-            fail(where, "template: expected a template name, got " + detail::short_json(name));
+            fail(where(), "template: expected a template name, got " + detail::short_json(name));
         static int depth = 0;
         if (depth >= 16)
-            fail(where, "template: copies nested more than 16 deep (a template that holds itself?)");
+            fail(where(), "template: copies nested more than 16 deep (a template that holds itself?)");
         ++depth;
         try {
-            TemplateRef tpl = load_template_file(name.get<std::string>());
+            TemplateRef tpl = load_template_file(name.get_ref<const std::string&>());
             GameObject& go = tpl->create(world_, parent);
             --depth;
             return go;
         } catch (const DataError& e) {
             --depth;
-            fail(where, std::string("template: ") + e.what());
+            fail(where(), std::string("template: ") + e.what());
         }
     }
 
@@ -630,10 +634,24 @@ GameObject& JsonTemplate::create(World& world, Transform* parent) const {
     return *doc_.load(world, parent).front();
 }
 
+namespace {
+// A template file as messages name it: from the folder that holds the assets
+// ("assets/templates/Tank.json"). A file the assets path leads to by name
+// alone is named without asking the disk.
+std::string shown_name(const std::filesystem::path& file) {
+    const std::filesystem::path base = asset_root().parent_path();
+    if (file.is_absolute() && base.is_absolute())
+        if (const std::filesystem::path rel = file.lexically_relative(base);
+            !rel.empty() && *rel.begin() != "..")
+            return rel.string();
+    return std::filesystem::relative(file, base).string();
+}
+}  // namespace
+
 TemplateRef load_template_at(const std::filesystem::path& file, const std::string& name) {
     static std::map<std::filesystem::path, TemplateRef> cache;
     if (auto it = cache.find(file); it != cache.end()) return it->second;
-    const std::string shown = std::filesystem::relative(file, asset_root().parent_path()).string();
+    const std::string shown = shown_name(file);
     auto tpl = std::make_shared<JsonTemplate>(name, read_json_file(file), shown);
     cache[file] = tpl;
     return tpl;

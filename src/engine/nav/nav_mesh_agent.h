@@ -119,7 +119,10 @@ private:
     mutable bool remaining_known_ = true;  // false: the path's end is beyond the crowd's look-ahead
     nav_detail::CrowdParams applied_;      // as last given to the crowd (changes are pushed once)
     bool settled_ = false;                 // the crowd has stepped it since it was (re)placed
-    bool parked_ = false;  // standing apart from everyone: left out of this step's crowd update
+    bool parked_ = false;   // standing apart from everyone: left out of this step's crowd update
+    bool shifted_ = false;  // its place changed in the last crowd step it took part in
+    bool hidden_ = false;   // a parked agent was within its neighbour range at that step
+    bool refresh_ = false;  // its neighbour list names an agent that left or was placed anew
     // The transform's world position as last read or written, and the change
     // clock's reading then (0: not known); while the transform has not moved
     // since, the navigation step needs no fresh read.

@@ -34,9 +34,11 @@ constexpr float kTurnSpeed = 1e-3f;         // m/s: slower than this, the agent 
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxStraightPath = 256;
 constexpr unsigned kVisibilityEvery = 4;  // steps between line-of-sight path straightenings of one agent
-// m: a standing agent stays in the crowd step while a moving one is within
-// the mover's neighbour range plus this (more than anyone moves in a step).
-constexpr float kParkMargin = 1.0f;
+// m: more than anyone moves in a step, walking and pushed by others together.
+constexpr float kStepReach = 1.0f;
+// m: added to neighbour ranges when parking, for rounding between our
+// distances and the crowd's.
+constexpr float kRangeSlack = 0.01f;
 
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -58,11 +60,24 @@ struct NavMeshWorld::Backend {
     dtQueryFilter filter;
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
     // Scratch for parking.
-    struct Mover {
-        float x, z, range;
+    // Agents that may move this step, one array per value (the parking
+    // check runs through them once per standing agent).
+    struct Movers {
+        std::vector<float> x, z, touch, range;  // touch: radius plus kStepReach
+        size_t size() const { return x.size(); }
+        void clear() { x.clear(), z.clear(), touch.clear(), range.clear(); }
+        void add(const dtCrowdAgent& ag) {
+            x.push_back(ag.npos[0]);
+            z.push_back(ag.npos[2]);
+            touch.push_back(ag.params.radius + kStepReach);
+            range.push_back(ag.params.collisionQueryRange);
+        }
     };
-    std::vector<Mover> movers;
+    Movers movers;
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
+    std::vector<unsigned char> kind;  // by crowd slot: still, walks or may be pushed this step
+    std::vector<unsigned char> near;
+    bool lists_stale = false;  // a radius or height changed: every neighbour list changes
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -288,6 +303,7 @@ void NavMeshWorld::grow_crowd() {
     for (const Kept& k : kept) {
         NavMeshAgent& a = *k.agent;
         a.settled_ = false;
+        a.shifted_ = a.hidden_ = a.refresh_ = false;
         const CrowdParams wanted = wanted_params(a, flags_of(a, 0));
         const dtCrowdAgentParams params = crowd_params(wanted);
         a.crowd_index_ = b.crowd->addAgent(ptr(a.position_), &params);
@@ -318,7 +334,10 @@ void NavMeshWorld::join(NavMeshAgent& a) {
 }
 
 void NavMeshWorld::leave(NavMeshAgent& a) {
-    if (a.crowd_index_ >= 0 && backend_->crowd) backend_->crowd->removeAgent(a.crowd_index_);
+    if (a.crowd_index_ >= 0 && backend_->crowd) {
+        note_neighbour_gone(a.crowd_index_);
+        backend_->crowd->removeAgent(a.crowd_index_);
+    }
     a.crowd_index_ = -1;
     a.parked_ = false;
     a.goal_ = NavMeshAgent::Goal::None;
@@ -331,9 +350,13 @@ void NavMeshWorld::leave(NavMeshAgent& a) {
 void NavMeshWorld::place(NavMeshAgent& a, glm::vec3 position) {
     Backend& b = *backend_;
     wake_parked_agents();  // a parked agent's slot looks free to the crowd
-    if (a.crowd_index_ >= 0 && b.crowd) b.crowd->removeAgent(a.crowd_index_);
+    if (a.crowd_index_ >= 0 && b.crowd) {
+        note_neighbour_gone(a.crowd_index_);
+        b.crowd->removeAgent(a.crowd_index_);
+    }
     a.crowd_index_ = -1;
     a.settled_ = false;
+    a.shifted_ = a.hidden_ = a.refresh_ = false;
     glm::vec3 at;
     if (!b.crowd || !b.find_poly(position, at, settings.agent_height)) return;
     const CrowdParams wanted = wanted_params(a, flags_of(a, 0));
@@ -397,6 +420,7 @@ void NavMeshWorld::navigation_step(float dt) {
         if (a->crowd_index_ >= 0) apply_requests(*a);
     if (dt > 0) {
         if (parking) park_standing_agents();
+        b.lists_stale = false;
         b.crowd->update(dt, nullptr);
     }
     ++b.steps;
@@ -404,52 +428,145 @@ void NavMeshWorld::navigation_step(float dt) {
         if (a->crowd_index_ >= 0 && !a->parked_) read_back(*a, dt);
 }
 
-// Leaves out of the coming crowd step every agent the step could not change
-// and that no other agent could see: one that stands (no target, velocity
-// and desired velocity exactly zero), has been stepped since it was placed
-// (so it sits where the crowd keeps it), overlaps none of its neighbours of
-// the last step it took part in (only a mover comes closer, and a mover near
-// wakes it), and is farther from every other agent (moving, or placed since
-// the last step) than the larger of their neighbour ranges plus kParkMargin. For such an agent the crowd step
-// is a fixed point: nothing pushes it, it has no velocity to integrate, and its place on the mesh stays.
-// Movers find it again as a neighbour the step they come within their range, as they would have, and its own
-// neighbours (which decide whether it samples velocities when it sets off) are those a step would have found.
+// Leaves out of the coming crowd step every agent for which the step is a
+// fixed point and which no other agent could notice (docs/navigation.md,
+// Parking). Walkers are the agents that move by themselves: with a target, a
+// velocity or a desired velocity, just placed, or moved by the last step.
+// Standing agents that overlap a listed neighbour (or may overlap an unlisted
+// one, their list being full) are pushed this step; so, in turn, may be those
+// within both radii plus kStepReach of anyone who moves. A standing agent
+// parks when
+//  - nothing moves it: it is none of those, and everyone who may move is
+//    farther than both radii plus kStepReach;
+//  - its neighbour list (kept while parked) is what a step would find: no
+//    listed agent has moved since the list was made (none is a walker), it
+//    names nobody who left, and no radius or height changed;
+//  - no walker would list it and it would list no walker: each is farther
+//    than the larger of the two neighbour ranges.
+// Walkers find it again as a neighbour the step they come within their range,
+// as they would have. Standing agents beside it miss it from their lists; they
+// note that (hidden_) for the step they set off, when their list decides
+// whether they sample velocities.
 void NavMeshWorld::park_standing_agents() {
     Backend& b = *backend_;
-    // Movers: every agent but the settled standing ones (one just placed may
-    // be pushed off whoever it landed on).
-    std::vector<Backend::Mover>& movers = b.movers;
+    enum : unsigned char { kStill = 0, kWalks = 1, kPushed = 2 };
+    Backend::Movers& movers = b.movers;  // walkers first, then the pushed
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>>& standing = b.standing;
+    std::vector<unsigned char>& kind = b.kind;  // by crowd slot
     movers.clear();
     standing.clear();
+    kind.assign(static_cast<size_t>(b.capacity), kStill);
+    const auto dist_sq = [&movers](const dtCrowdAgent* ag, size_t m) {
+        const float dx = ag->npos[0] - movers.x[m], dz = ag->npos[2] - movers.z[m];
+        return dx * dx + dz * dz;
+    };
     for (NavMeshAgent* a : agents_) {
         if (a->crowd_index_ < 0) continue;
         dtCrowdAgent* ag = &b.agent(a->crowd_index_);
-        if (a->settled_ && ag->state == DT_CROWDAGENT_STATE_WALKING &&
-            ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
-            dtVlenSqr(ag->dvel) == 0)
+        const bool stands = a->settled_ && !a->shifted_ && ag->state == DT_CROWDAGENT_STATE_WALKING &&
+                            ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
+                            dtVlenSqr(ag->dvel) == 0;
+        if (!stands) {
+            movers.add(*ag);
+            kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
+        } else {
             standing.emplace_back(a, ag);
-        else movers.push_back({ag->npos[0], ag->npos[2], ag->params.collisionQueryRange});
-    }
-    for (auto [a, ag] : standing) {
-        // A full neighbour list may have left out an overlapping agent.
-        bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;
-        for (int j = 0; apart && j < ag->nneis; ++j) {
-            const float touch = ag->params.radius + b.agent(ag->neis[j].idx).params.radius;
-            apart = ag->neis[j].dist > touch * touch;
         }
-        // Apart from each mover by both neighbour ranges: it would be in
-        // neither's neighbours, and its own (kept while parked) stay as a
-        // step would find them.
-        const float own = ag->params.collisionQueryRange;
-        for (size_t m = 0; apart && m < movers.size(); ++m) {
-            const float dx = ag->npos[0] - movers[m].x, dz = ag->npos[2] - movers[m].z;
-            const float reach = std::max(own, movers[m].range) + kParkMargin;
-            apart = dx * dx + dz * dz > reach * reach;
+    }
+    const size_t walkers = movers.size();
+    // The pushed: overlapping ones (a full list may leave one out, so then
+    // everyone is looked at), then those a walker or an overlapping one may reach.
+    for (auto [a, ag] : standing) {
+        bool apart = true;
+        if (ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS) {
+            for (int j = 0; apart && j < ag->nneis; ++j) {
+                const float touch = ag->params.radius + b.agent(ag->neis[j].idx).params.radius;
+                apart = ag->neis[j].dist > touch * touch;
+            }
+        } else {
+            for (const NavMeshAgent* o : agents_) {
+                if (o == a || o->crowd_index_ < 0) continue;
+                const dtCrowdAgent& og = b.agent(o->crowd_index_);
+                const float touch = ag->params.radius + og.params.radius;
+                const float dx = ag->npos[0] - og.npos[0], dz = ag->npos[2] - og.npos[2];
+                if (dx * dx + dz * dz <= touch * touch) apart = false;
+            }
+        }
+        if (apart) continue;
+        movers.add(*ag);
+        kind[static_cast<size_t>(a->crowd_index_)] = kPushed;
+    }
+    // One look from each standing agent at the walkers and the overlapping
+    // ones finds both whom they may push and who is within a walker's reach.
+    const size_t overlapping = movers.size();
+    std::vector<unsigned char>& near = b.near;  // by place in `standing`: within a walker's reach
+    near.assign(standing.size(), 0);
+    for (size_t i = 0; i < standing.size(); ++i) {
+        auto [a, ag] = standing[i];
+        unsigned char& k = kind[static_cast<size_t>(a->crowd_index_)];
+        if (k != kStill) continue;
+        const float own = ag->params.collisionQueryRange, radius = ag->params.radius;
+        bool pushed = false, in_reach = false;
+        for (size_t m = 0; m < overlapping; ++m) {
+            const float d = dist_sq(ag, m);
+            const float touch = radius + movers.touch[m];
+            const float reach = std::max(own, movers.range[m]) + kRangeSlack;
+            pushed |= d <= touch * touch;
+            in_reach |= m < walkers && d <= reach * reach;
+        }
+        near[i] = in_reach;
+        if (!pushed) continue;
+        movers.add(*ag);
+        k = kPushed;
+    }
+    int parked = 0;
+    for (size_t i = 0; i < standing.size(); ++i) {
+        auto [a, ag] = standing[i];
+        if (near[i] || a->refresh_ || b.lists_stale || kind[static_cast<size_t>(a->crowd_index_)] != kStill)
+            continue;
+        bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;  // a full list may miss someone
+        for (int j = 0; apart && j < ag->nneis; ++j)
+            apart = kind[static_cast<size_t>(ag->neis[j].idx)] != kWalks;
+        // And the pushed ones (walkers and overlapping ones were looked at above).
+        for (size_t m = overlapping; apart && m < movers.size(); ++m) {
+            const float touch = ag->params.radius + movers.touch[m];
+            apart = dist_sq(ag, m) > touch * touch;
         }
         if (!apart) continue;
         ag->active = false;
         a->parked_ = true;
+        ++parked;
+    }
+    // Those taking part note a parked agent their neighbour search would
+    // have found (the crowd's test: within range across, heights overlapping);
+    // walkers have none within their range. Parked agents keep theirs.
+    for (NavMeshAgent* a : agents_)
+        if (a->crowd_index_ >= 0 && !a->parked_) a->hidden_ = false;
+    if (parked == 0) return;
+    for (auto [t, tg] : standing) {
+        if (t->parked_) continue;
+        for (auto [s, sg] : standing) {
+            if (!s->parked_) continue;
+            float diff[3];
+            dtVsub(diff, tg->npos, sg->npos);
+            if (std::fabs(diff[1]) >= (tg->params.height + sg->params.height) / 2.0f) continue;
+            diff[1] = 0;
+            if (dtVlenSqr(diff) > dtSqr(tg->params.collisionQueryRange)) continue;
+            t->hidden_ = true;
+            break;
+        }
+    }
+}
+
+// The agent in crowd slot `index` leaves it (or is placed anew): neighbour
+// lists naming it are out of date, so their owners take part in the next step.
+void NavMeshWorld::note_neighbour_gone(int index) {
+    const Backend& b = *backend_;
+    for (NavMeshAgent* o : agents_) {
+        if (o->crowd_index_ < 0) continue;
+        const dtCrowdAgent& og = b.agent(o->crowd_index_);
+        for (int j = 0; j < og.nneis; ++j)
+            if (og.neis[j].idx == index) o->refresh_ = true;
     }
 }
 
@@ -507,10 +624,12 @@ void NavMeshWorld::start_walk(NavMeshAgent& a) {
 }
 
 void NavMeshWorld::sync_params(NavMeshAgent& a) {
-    const Backend& b = *backend_;
+    Backend& b = *backend_;
     const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
     const dtCrowdAgent& ag = b.agent(a.crowd_index_);
-    const bool crowded = ag.nneis > 0 || ag.boundary.getSegmentCount() > 0;
+    // A parked agent is missing from the neighbour lists of those standing
+    // beside it; a step without parking would have listed it.
+    const bool crowded = ag.nneis > 0 || ag.boundary.getSegmentCount() > 0 || a.hidden_;
     // The crowd looks at the straightening flag only while finding the
     // corners of a path; an agent without a target keeps the flag it has, so
     // a standing agent's parameters stay as they are.
@@ -519,6 +638,7 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
                                 : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
     const CrowdParams wanted = wanted_params(a, flags_of(a, remaining, crowded, straighten));
     if (wanted == a.applied_) return;
+    if (wanted.radius != a.applied_.radius || wanted.height != a.applied_.height) b.lists_stale = true;
     const dtCrowdAgentParams p = crowd_params(wanted);
     b.crowd->updateAgentParameters(a.crowd_index_, &p);
     a.applied_ = wanted;
@@ -529,9 +649,13 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
 void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
     using Goal = NavMeshAgent::Goal;
     const dtCrowdAgent* ag = &backend_->agent(a.crowd_index_);
+    if (dt > 0) {
+        a.shifted_ = vec(ag->npos) != a.position_;
+        a.settled_ = true;
+        a.refresh_ = false;  // its neighbour list is fresh
+    }
     a.position_ = vec(ag->npos);
     a.velocity_ = vec(ag->vel);
-    if (dt > 0) a.settled_ = true;
 
     if (a.goal_ == Goal::Walking) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {

@@ -85,6 +85,7 @@ private:
     void grow_crowd();
     void make_crowd(int capacity);
     void park_standing_agents();
+    void note_neighbour_gone(int crowd_index);
     void wake_parked_agents();
 
     std::unique_ptr<Backend> backend_;

@@ -15,7 +15,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec
     const float length = glm::length(direction);
     if (!(length > 0) || !std::isfinite(length) || !(max_distance >= 0) || mask.empty() || live_slots == 0)
         return std::nullopt;
-    refresh_grid();
+    if (grid_dirty || !grid_moves.empty()) refresh_grid();
     const glm::vec3 dir = direction / length;
     const auto found =
         grid.raycast(items, origin, dir, max_distance, mask, triggers == QueryTriggers::Collide);
@@ -32,7 +32,7 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, LayerMas
                                         QueryTriggers triggers, std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0) || mask.empty() || live_slots == 0) return;
-    refresh_grid();
+    if (grid_dirty || !grid_moves.empty()) refresh_grid();
     grid.overlap_sphere(items, center, radius, mask, triggers == QueryTriggers::Collide, out);
 }
 

@@ -183,6 +183,20 @@ TEST_F(NavTest, MovingTheTransformWarpsTheAgentWhichWalksOn) {
     EXPECT_EQ(a.velocity(), glm::vec3(0));
     w.run_frames(5);
     EXPECT_TRUE(a.has_path());  // still bound for (10, 0, 0)
+
+    // So does moving a parent, also of a unit standing still, whose place
+    // the navigation otherwise takes as known; it then stands where it was put.
+    GameObject& squad = w.create("Squad");
+    NavMeshAgent& s = agent({5, 0, 5});
+    s.transform().set_parent(&squad.transform());
+    w.run_frames(30);
+    EXPECT_GE(nav().parked_count(), 1);
+    squad.transform().set_position({0, 0, -3});
+    w.step(1.0f / 60);
+    EXPECT_LT(flat_distance(s.destination(), {5, 0, 2}), 1e-3f);  // the crowd has it there
+    w.run_frames(30);
+    EXPECT_LT(flat_distance(s.transform().position(), {5, 0, 2}), 1e-3f);
+    EXPECT_EQ(s.velocity(), glm::vec3(0));
 }
 
 TEST_F(NavTest, StoppingDistanceAndIsStopped) {

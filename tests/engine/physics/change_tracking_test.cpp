@@ -38,6 +38,9 @@ Scene build_scene(World& w) {
     s.ball->add_component<SphereCollider>().radius = 0.5f;
     s.crate = &make("crate", {6, 0, -5}, 2);
     s.crate->add_component<BoxCollider>().size = {1, 2, 1};
+    auto& handle = s.crate->add_component<SphereCollider>();  // two colliders on one object
+    handle.radius = 0.4f;
+    handle.center = {0, 0, -1};
     s.pill = &make("pill", {-10, 0, -8}, 3);
     auto& cap = s.pill->add_component<CapsuleCollider>();
     cap.direction = Axis::X;
@@ -148,6 +151,17 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
              s.pill->get_component<CapsuleCollider>()->direction = Axis::Z;
          }},
         {"disabled", [](World&, Scene& s) { s.crate->get_component<BoxCollider>()->set_enabled(false); }},
+        {"one of two disabled, then moved",
+         [](World&, Scene& s) {
+             s.crate->get_component<SphereCollider>()->set_enabled(false);
+             s.crate->transform().set_position({-14, 0, 3});
+         }},
+        {"moved, then destroyed",
+         [](World& w, Scene& s) {
+             s.kid->transform().set_position({0, 0, 0});
+             s.ball->transform().set_position({1, 0, 1});
+             w.destroy(*s.kid);
+         }},
         {"object deactivated", [](World&, Scene& s) { s.parent->set_active(false); }},
         {"re-layered", [](World&, Scene& s) { s.ball->set_layer(3); }},
         {"child re-layered", [](World&, Scene& s) { s.kid->set_layer(4); }},
@@ -198,8 +212,18 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
     }
 }
 
-// A change made and queried within one frame (sync_transforms) and a disabled
-// collider enabled again are seen too.
+// Writes a pose when someone looks (as an animator of a run that draws nothing).
+struct OwedMove : PoseDebtor {
+    Transform* t = nullptr;
+    glm::vec3 to{0};
+    void settle_pose() override {
+        t->forget_pose(*this);
+        t->set_local_position(to);
+    }
+};
+
+// A change made and queried within one frame (sync_transforms), a disabled
+// collider enabled again and an owed pose are seen too.
 TEST(PhysicsChangeTracking, ChangesWithinAFrameAndAReEnabledColliderAreSeen) {
     set_physics_settings(PhysicsSettings{});
     World w;
@@ -225,6 +249,13 @@ TEST(PhysicsChangeTracking, ChangesWithinAFrameAndAReEnabledColliderAreSeen) {
     s.parent->transform().set_position({0, 0, 0});  // the kid goes to (1, 0, 0)
     p.sync_transforms();
     EXPECT_EQ(near({1, 0, 0}), Names{"kid"});
+    OwedMove owed;
+    owed.t = &s.parent->transform();
+    owed.to = {0, 0, 5};  // the kid goes to (1, 0, 5)
+    owed.t->owe_pose(owed);
+    w.step(1.0f / 60.0f);
+    EXPECT_EQ(near({1, 0, 5}), Names{"kid"});
+    EXPECT_EQ(owed.t->pose_debtor(), nullptr);
 }
 
 // ===== Steps after changes, against a world that looks at every collider =====

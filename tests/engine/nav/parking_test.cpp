@@ -1,0 +1,196 @@
+// Parking standing agents changes no move: each case runs with parking on and
+// off, and every unit's place and velocity must be the same in every frame.
+
+#include "nav_fixture.h"
+
+#include "engine/core/transform.h"
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ff;
+using namespace ff::test;
+
+namespace {
+
+// One scene: `setup` makes the units, `frame` acts before each step (frame
+// number, the units so far); units made later are added to the list.
+struct ParkingCase {
+    const char* name;
+    std::function<void(World&, std::vector<NavMeshAgent*>&)> setup;
+    std::function<void(World&, std::vector<NavMeshAgent*>&, int)> frame;
+    int frames;
+    int least_parked;  // the run with parking has this many parked at some frame
+};
+
+NavMeshAgent& unit(World& w, std::vector<NavMeshAgent*>& units, glm::vec3 at) {
+    GameObject& u = w.create("Unit");
+    u.transform().set_position(at);
+    units.push_back(&u.add_component<NavMeshAgent>());
+    return *units.back();
+}
+
+float flat(glm::vec3 a, glm::vec3 b) { return flat_distance(a, b); }
+
+struct Track {
+    std::vector<glm::vec3> places, velocities;
+    int most_parked = 0;
+};
+
+Track run(const ParkingCase& c, bool parking) {
+    World w;
+    w.create("Ground").add_component<NavWalkable>().size = {60, 0, 60};
+    NavMeshWorld& nav = w.system<NavMeshWorld>();
+    nav.parking = parking;
+    EXPECT_TRUE(nav.build());
+    std::vector<NavMeshAgent*> units;
+    c.setup(w, units);
+    Track t;
+    for (int f = 0; f < c.frames; ++f) {
+        c.frame(w, units, f);
+        w.step(1.0f / 60);
+        t.most_parked = std::max(t.most_parked, nav.parked_count());
+        for (const NavMeshAgent* a : units) {
+            t.places.push_back(a->transform().position());
+            t.velocities.push_back(a->velocity());
+        }
+    }
+    return t;
+}
+
+// A row of standing units along z = 0, 3 m apart.
+void row(World& w, std::vector<NavMeshAgent*>& units, int count) {
+    for (int i = 0; i < count; ++i) unit(w, units, {-12.0f + 3.0f * static_cast<float>(i), 0, 0});
+}
+
+const ParkingCase kCases[] = {
+    {"walkers pass the row just beyond and just within a neighbour range",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         row(w, u, 9);
+         unit(w, u, {-20, 0, 4.05f});
+         unit(w, u, {20, 0, -3.9f});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 30) u[9]->set_destination({20, 0, 4.05f});
+         if (f == 30) u[10]->set_destination({-20, 0, -3.9f});
+     },
+     500, 5},
+    {"one standing beside a parked unit sets off as a walker leaves its range",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {-3, 0, 0});  // parks
+         unit(w, u, {0, 0, 0});   // stays in the step while the walker is near
+         unit(w, u, {1.5f, 0, 0.5f});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 20) u[2]->set_destination({20, 0, 0.5f});
+         // The first frame the walker is beyond the middle unit's range.
+         static bool sent = false;
+         if (f == 0) sent = false;
+         if (!sent && f > 20 && flat(u[2]->transform().position(), u[1]->transform().position()) > 4.0f) {
+             u[1]->set_destination({0, 0, 15});
+             sent = true;
+         }
+     },
+     400, 1},
+    {"a unit beside parked ones leaves, then one of them sets off",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {0, 0, 0});
+         unit(w, u, {2.5f, 0, 0});
+         unit(w, u, {-2.5f, 0, 2});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 60) u[1]->set_enabled(false);
+         if (f == 61) u[0]->set_destination({0, 0, 15});
+         if (f == 200) u[1]->set_enabled(true);  // joins again where it stood
+         if (f == 260) u[2]->set_destination({-2.5f, 0, -15});
+     },
+     400, 2},
+    {"a walker leaves a lone unit's range, which sets off later",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {0, 0, 0});
+         unit(w, u, {1.5f, 0, 0});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 10) u[1]->set_destination({20, 0, 0});
+         if (f == 200) u[0]->set_destination({0, 0, 15});
+     },
+     300, 1},
+    {"the only neighbour of a parked unit leaves before it sets off",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {0, 0, 0});
+         unit(w, u, {2.5f, 0, 0});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 60) u[1]->set_enabled(false);
+         if (f == 120) u[0]->set_destination({0, 0, 15});
+     },
+     250, 2},
+    {"a walker pushes a unit into a parked one's range",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {0, 0, 0});
+         unit(w, u, {4.1f, 0, 0});
+         unit(w, u, {12, 0, 0});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 10) u[2]->set_destination({4.8f, 0, 0});
+         if (f == 300) u[0]->set_destination({0, 0, 15});
+     },
+     400, 1},
+    {"a parked unit grows until its range takes in another",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {0, 0, 0});
+         unit(w, u, {5, 0, 0});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 60) u[0]->radius = 0.7f;
+         if (f == 120) u[0]->set_destination({0, 0, 15});
+     },
+     250, 2},
+    {"a walker shoves a standing unit into others",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         row(w, u, 5);
+         unit(w, u, {-6, 0, 8});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f >= 30 && f < 200) u[5]->set_destination({-6, 0, -6});  // straight through the unit at x = -6
+         if (f == 200) u[5]->set_destination({12, 0, 8});
+     },
+     400, 2},
+    {"a standing unit grows and overlaps its neighbour",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         row(w, u, 4);
+         unit(w, u, {10, 0, 10});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 60) u[1]->radius = 1.8f;
+         if (f == 120) u[4]->set_destination({-10, 0, 1});
+     },
+     400, 3},
+};
+
+class ParkingTest : public NavTest, public ::testing::WithParamInterface<ParkingCase> {};
+
+TEST_P(ParkingTest, EveryUnitMovesAsWithoutParking) {
+    const ParkingCase& c = GetParam();
+    const Track with = run(c, true);
+    const Track without = run(c, false);
+    EXPECT_GE(with.most_parked, c.least_parked);
+    EXPECT_EQ(without.most_parked, 0);
+    ASSERT_EQ(with.places.size(), without.places.size());
+    for (size_t i = 0; i < with.places.size(); ++i) {
+        ASSERT_EQ(with.places[i], without.places[i]) << "sample " << i;
+        ASSERT_EQ(with.velocities[i], without.velocities[i]) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParkingTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    return name;
+});
+
+}  // namespace
