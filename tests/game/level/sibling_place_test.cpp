@@ -24,21 +24,21 @@ TEST(SiblingPlace, AlwaysTheSiblingIndexWhateverChangedSince) {
         std::erase_if(kids, [](const Ref<Transform>& r) { return !r; });
         Transform* kid = kids.empty() ? nullptr : kids[pick(kids.size())].get();
         switch (pick(5)) {
-        case 0:
-            kids.emplace_back(w.create("kid", parents[pick(parents.size())]).transform());
-            break;
-        case 1:
-            if (kid) kid->set_sibling_index(static_cast<int>(pick(8)));
-            break;
-        case 2:
-            if (kid) kid->set_parent(pick(4) ? parents[pick(parents.size())] : nullptr);
-            break;
-        case 3:
-            if (kid) w.destroy(kid->game_object());
-            w.step(1.0f / 60);
-            break;
-        default:
-            break;  // a look with nothing changed
+            case 0:
+                kids.emplace_back(w.create("kid", parents[pick(parents.size())]).transform());
+                break;
+            case 1:
+                if (kid) kid->set_sibling_index(static_cast<int>(pick(8)));
+                break;
+            case 2:
+                if (kid) kid->set_parent(pick(4) ? parents[pick(parents.size())] : nullptr);
+                break;
+            case 3:
+                if (kid) w.destroy(kid->game_object());
+                w.step(1.0f / 60);
+                break;
+            default:
+                break;  // a look with nothing changed
         }
         for (const Ref<Transform>& r : kids)
             if (const Transform* t = r.get()) {
