@@ -4,7 +4,10 @@
 
 namespace ff {
 
-Behaviour::~Behaviour() = default;
+Behaviour::Behaviour() { behaviour_ = this; }
+
+// From here on the object is no Behaviour (as dynamic_cast would say).
+Behaviour::~Behaviour() { behaviour_ = nullptr; }
 
 RoutineId Behaviour::start_routine(Routine routine) {
     return world().start_routine(*this, std::move(routine));

@@ -20,6 +20,7 @@ struct Collision;  // engine/physics
 
 class Behaviour : public Component {
 public:
+    Behaviour();
     ~Behaviour() override;
 
     bool started() const { return started_; }

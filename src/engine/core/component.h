@@ -18,6 +18,7 @@
 
 namespace ff {
 
+class Behaviour;
 class GameObject;
 class Transform;
 class World;
@@ -51,15 +52,20 @@ protected:
     virtual void on_destroy() {}
 
 private:
+    friend class Behaviour;
     friend class GameObject;
     friend class World;
     friend class RoutineScheduler;
+    // This component as a Behaviour, or nullptr: what dynamic_cast would
+    // say, kept by Behaviour so the world's lifecycle steps need not ask.
+    Behaviour* behaviour() const { return behaviour_; }
     GameObject* owner_ = nullptr;
     Transform* transform_ = nullptr;  // the owner's, kept here so that reading it needs no call
     bool enabled_ = true;
     bool awoken_ = false;
     bool live_ = false;       // on_enable ran and on_disable has not yet
     bool destroyed_ = false;  // on_destroy ran
+    Behaviour* behaviour_ = nullptr;
 };
 
 }  // namespace ff

@@ -61,7 +61,7 @@ void GameObject::refresh_active(bool parent_active) {
             world_->make_unlive(c);
         }
         if (!now)
-            if (auto* b = dynamic_cast<Behaviour*>(&c)) world_->stop_routines_of(*b);
+            if (auto* b = c.behaviour()) world_->stop_routines_of(*b);
     }
     for (size_t i = 0; i < transform_->children().size(); ++i)
         transform_->children()[i]->game_object().refresh_active(active_in_hierarchy_);

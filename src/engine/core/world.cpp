@@ -228,7 +228,7 @@ void World::discard(GameObject& go) {
 }
 
 void World::component_added(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.behaviour()) {
         b->slot_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(b);
         step_bits_.push_back(0);
@@ -246,7 +246,7 @@ void World::component_added(Component& c) {
 
 void World::make_live(Component& c) {
     c.live_ = true;
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = c.behaviour();
     if (b) refresh_steps(*b);
     invoke(c, "on_enable", [&c] { c.on_enable(); });
     if (b && !b->started_ && !b->start_queued_) {
@@ -257,7 +257,7 @@ void World::make_live(Component& c) {
 
 void World::make_unlive(Component& c) {
     c.live_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) refresh_steps(*b);
+    if (auto* b = c.behaviour()) refresh_steps(*b);
     invoke(c, "on_disable", [&c] { c.on_disable(); });
 }
 
@@ -356,7 +356,7 @@ void World::remove_component(Component& c) {
     if (c.live_) make_unlive(c);
     c.destroyed_ = true;
     if (c.awoken_) invoke(c, "on_destroy", [&c] { c.on_destroy(); });
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.behaviour()) {
         stop_routines_of(*b);
         refresh_steps(*b);
         first_destroyed_ = std::min<size_t>(first_destroyed_, b->slot_);
@@ -384,7 +384,7 @@ void World::destroy_tree(GameObject& go) {
         if (c.destroyed_) continue;
         c.destroyed_ = true;
         if (c.awoken_ && &c != go.transform_) invoke(c, "on_destroy", [&c] { c.on_destroy(); });
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (auto* b = c.behaviour()) {
             stop_routines_of(*b);
             refresh_steps(*b);
             first_destroyed_ = std::min<size_t>(first_destroyed_, b->slot_);

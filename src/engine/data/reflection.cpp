@@ -71,9 +71,17 @@ struct Kind {
     std::string name;
     Loader load;
 };
+// Orders (kind, path) keys, and finds one by a path not copied into a key.
+struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const A& a, const B& b) const {
+        if (a.first != b.first) return a.first < b.first;
+        return std::string_view(a.second) < std::string_view(b.second);
+    }
+};
 struct Registry {
     std::unordered_map<std::type_index, Kind> kinds;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>, KeyLess> cache;
 };
 Registry& registry() {
     static Registry r;
@@ -87,8 +95,8 @@ void register_loader(std::type_index type, std::string kind, Loader load) {
 
 std::shared_ptr<Asset> load(std::type_index type, const std::string& path) {
     Registry& r = registry();
-    const auto key = std::make_pair(type, path);
-    if (auto it = r.cache.find(key); it != r.cache.end()) return it->second;
+    if (auto it = r.cache.find(std::pair<std::type_index, std::string_view>(type, path)); it != r.cache.end())
+        return it->second;
     auto kind = r.kinds.find(type);
     if (kind == r.kinds.end()) throw DataError("asset '" + path + "': no loader for its kind");
     std::shared_ptr<Asset> a;
@@ -101,7 +109,7 @@ std::shared_ptr<Asset> load(std::type_index type, const std::string& path) {
     }
     if (!a) throw DataError(kind->second.name + " '" + path + "': could not be loaded");
     a->path = path;
-    r.cache[key] = a;
+    r.cache[std::make_pair(type, path)] = a;
     return a;
 }
 

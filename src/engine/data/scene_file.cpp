@@ -20,39 +20,37 @@ namespace {
 // "#<slot>.<generation>" names a live object (used when copying live trees).
 
 struct PathPart {
-    std::string name;
+    std::string_view name;
     int index = 0;
 };
 
-std::vector<PathPart> split_path(const std::string& path) {
-    std::vector<PathPart> parts;
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const size_t slash = rest.find('/');
-        std::string_view seg = rest.substr(0, slash);
-        PathPart p;
-        if (seg.size() > 2 && seg.back() == ']') {
-            const size_t open = seg.rfind('[');
-            if (open != std::string_view::npos) {
-                try {
-                    p.index = std::stoi(std::string(seg.substr(open + 1, seg.size() - open - 2)));
-                    seg = seg.substr(0, open);
-                } catch (...) {
-                    p.index = 0;
-                }
+// One segment of a path: "Name", or "Name[2]" (a bracket that holds no
+// number leaves the segment whole as the name).
+PathPart parse_segment(std::string_view seg) {
+    PathPart p{seg, 0};
+    if (seg.size() > 2 && seg.back() == ']') {
+        const size_t open = seg.rfind('[');
+        if (open != std::string_view::npos) {
+            try {
+                p.index = std::stoi(std::string(seg.substr(open + 1, seg.size() - open - 2)));
+                p.name = seg.substr(0, open);
+            } catch (...) {
+                p.index = 0;
             }
         }
-        p.name = std::string(seg);
-        parts.push_back(std::move(p));
-        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    return parts;
+    return p;
 }
 
-GameObject* pick(const std::vector<GameObject*>& candidates, const PathPart& part) {
+// The `part.index`-th of `candidates` named `part.name` (`object_of` gives a
+// candidate's object).
+template <class List, class Get>
+GameObject* pick(const List& candidates, Get object_of, const PathPart& part) {
     int seen = 0;
-    for (GameObject* go : candidates)
+    for (const auto& c : candidates) {
+        GameObject* go = object_of(c);
         if (go->name() == part.name && seen++ == part.index) return go;
+    }
     return nullptr;
 }
 
@@ -63,13 +61,18 @@ GameObject* resolve_path(const std::vector<GameObject*>& roots, const std::strin
         if (slot >= detail::slots().size() || detail::slots()[slot].generation != gen) return nullptr;
         return dynamic_cast<GameObject*>(detail::slots()[slot].object);
     }
-    const std::vector<PathPart> parts = split_path(path);
-    if (parts.empty()) return nullptr;
-    GameObject* at = pick(roots, parts[0]);
-    for (size_t i = 1; at && i < parts.size(); ++i) {
-        std::vector<GameObject*> kids;
-        for (Transform* c : at->transform().children()) kids.push_back(&c->game_object());
-        at = pick(kids, parts[i]);
+    // Segment by segment, from the roots down through the children.
+    std::string_view rest = path;
+    GameObject* at = nullptr;
+    for (bool first = true; !rest.empty(); first = false) {
+        const size_t slash = rest.find('/');
+        const PathPart part = parse_segment(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        at = first ? pick(
+                         roots, [](GameObject* go) { return go; }, part)
+                   : pick(
+                         at->transform().children(), [](Transform* t) { return &t->game_object(); }, part);
+        if (!at) return nullptr;
     }
     return at;
 }
