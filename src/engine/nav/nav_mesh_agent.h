@@ -119,10 +119,13 @@ private:
     mutable bool remaining_known_ = true;  // false: the path's end is beyond the crowd's look-ahead
     nav_detail::CrowdParams applied_;      // as last given to the crowd (changes are pushed once)
     bool settled_ = false;                 // the crowd has stepped it since it was (re)placed
-    bool parked_ = false;   // standing apart from everyone: left out of this step's crowd update
-    bool shifted_ = false;  // its place changed in the last crowd step it took part in
-    bool hidden_ = false;   // a parked agent was within its neighbour range at that step
-    bool refresh_ = false;  // its neighbour list names an agent that left or was placed anew
+    bool parked_ = false;      // standing apart from everyone: left out of this step's crowd update
+    bool shifted_ = false;     // its place changed in the last crowd step it took part in
+    bool hidden_ = false;      // a parked agent was within its neighbour range at that step
+    bool refresh_ = false;     // its neighbour list names an agent that left or was placed anew
+    bool frozen_ = false;      // in this step's crowd for others to see, but not stepped itself
+    bool stale_list_ = false;  // its neighbour list is from before a frozen step (hidden_ then
+                               // says whether that step would have listed anyone)
     // The transform's world position as last read or written, and the change
     // clock's reading then (0: not known); while the transform has not moved
     // since, the navigation step needs no fresh read.

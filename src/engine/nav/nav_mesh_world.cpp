@@ -197,6 +197,10 @@ int NavMeshWorld::parked_count() const {
     return static_cast<int>(
         std::count_if(agents_.begin(), agents_.end(), [](const NavMeshAgent* a) { return a->parked_; }));
 }
+int NavMeshWorld::frozen_count() const {
+    return static_cast<int>(
+        std::count_if(agents_.begin(), agents_.end(), [](const NavMeshAgent* a) { return a->frozen_; }));
+}
 
 void NavMeshWorld::scene_loaded() {
     // A scene without ground and agents (a menu) needs no mesh and no message.
@@ -303,7 +307,7 @@ void NavMeshWorld::grow_crowd() {
     for (const Kept& k : kept) {
         NavMeshAgent& a = *k.agent;
         a.settled_ = false;
-        a.shifted_ = a.hidden_ = a.refresh_ = false;
+        a.shifted_ = a.hidden_ = a.refresh_ = a.stale_list_ = false;
         const CrowdParams wanted = wanted_params(a, flags_of(a, 0));
         const dtCrowdAgentParams params = crowd_params(wanted);
         a.crowd_index_ = b.crowd->addAgent(ptr(a.position_), &params);
@@ -356,7 +360,7 @@ void NavMeshWorld::place(NavMeshAgent& a, glm::vec3 position) {
     }
     a.crowd_index_ = -1;
     a.settled_ = false;
-    a.shifted_ = a.hidden_ = a.refresh_ = false;
+    a.shifted_ = a.hidden_ = a.refresh_ = a.stale_list_ = false;
     glm::vec3 at;
     if (!b.crowd || !b.find_poly(position, at, settings.agent_height)) return;
     const CrowdParams wanted = wanted_params(a, flags_of(a, 0));
@@ -422,10 +426,12 @@ void NavMeshWorld::navigation_step(float dt) {
         if (parking) park_standing_agents();
         b.lists_stale = false;
         b.crowd->update(dt, nullptr);
+        for (NavMeshAgent* a : agents_)
+            if (a->frozen_) b.agent(a->crowd_index_).state = DT_CROWDAGENT_STATE_WALKING;
     }
     ++b.steps;
     for (NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0 && !a->parked_) read_back(*a, dt);
+        if (a->crowd_index_ >= 0 && !a->parked_ && !a->frozen_) read_back(*a, dt);
 }
 
 // Leaves out of the coming crowd step every agent for which the step is a
@@ -478,7 +484,7 @@ void NavMeshWorld::park_standing_agents() {
     // everyone is looked at), then those a walker or an overlapping one may reach.
     for (auto [a, ag] : standing) {
         bool apart = true;
-        if (ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS) {
+        if (ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS && !a->stale_list_) {
             for (int j = 0; apart && j < ag->nneis; ++j) {
                 const float touch = ag->params.radius + b.agent(ag->neis[j].idx).params.radius;
                 apart = ag->neis[j].dist > touch * touch;
@@ -519,42 +525,65 @@ void NavMeshWorld::park_standing_agents() {
         movers.add(*ag);
         k = kPushed;
     }
-    int parked = 0;
+    int parked = 0, frozen = 0;
     for (size_t i = 0; i < standing.size(); ++i) {
         auto [a, ag] = standing[i];
-        if (near[i] || a->refresh_ || b.lists_stale || kind[static_cast<size_t>(a->crowd_index_)] != kStill)
-            continue;
-        bool apart = ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;  // a full list may miss someone
-        for (int j = 0; apart && j < ag->nneis; ++j)
-            apart = kind[static_cast<size_t>(ag->neis[j].idx)] != kWalks;
-        // And the pushed ones (walkers and overlapping ones were looked at above).
-        for (size_t m = overlapping; apart && m < movers.size(); ++m) {
+        if (kind[static_cast<size_t>(a->crowd_index_)] != kStill) continue;
+        // The pushed ones (walkers and overlapping ones were looked at above).
+        bool untouched = true;
+        for (size_t m = overlapping; untouched && m < movers.size(); ++m) {
             const float touch = ag->params.radius + movers.touch[m];
-            apart = dist_sq(ag, m) > touch * touch;
+            untouched = dist_sq(ag, m) > touch * touch;
         }
-        if (!apart) continue;
-        ag->active = false;
-        a->parked_ = true;
-        ++parked;
+        if (!untouched) continue;
+        // Out of every walker's reach and its list current: it parks. Out of
+        // reach but its list out of date: it takes a step to bring the list
+        // up to date. Within a walker's reach: others see it where it stands,
+        // and since nothing can move it, it is held still.
+        bool current = !a->refresh_ && !a->stale_list_ && !b.lists_stale &&
+                       ag->nneis < DT_CROWDAGENT_MAX_NEIGHBOURS;  // a full list may miss someone
+        for (int j = 0; current && j < ag->nneis; ++j)
+            current = kind[static_cast<size_t>(ag->neis[j].idx)] != kWalks;
+        if (!near[i] && current) {
+            ag->active = false;
+            a->parked_ = true;
+            ++parked;
+        } else if (near[i]) {
+            ag->state = DT_CROWDAGENT_STATE_INVALID;
+            a->frozen_ = a->stale_list_ = true;
+            ++frozen;
+        }
     }
     // Those taking part note a parked agent their neighbour search would
     // have found (the crowd's test: within range across, heights overlapping);
     // walkers have none within their range. Parked agents keep theirs.
+    // A frozen one notes whether a step would have listed anyone at all.
+    const auto lists = [](const dtCrowdAgent* t, const dtCrowdAgent* s) {
+        float diff[3];
+        dtVsub(diff, t->npos, s->npos);
+        if (std::fabs(diff[1]) >= (t->params.height + s->params.height) / 2.0f) return false;
+        diff[1] = 0;
+        return dtVlenSqr(diff) <= dtSqr(t->params.collisionQueryRange);
+    };
     for (NavMeshAgent* a : agents_)
         if (a->crowd_index_ >= 0 && !a->parked_) a->hidden_ = false;
-    if (parked == 0) return;
+    if (parked == 0 && frozen == 0) return;
     for (auto [t, tg] : standing) {
         if (t->parked_) continue;
-        for (auto [s, sg] : standing) {
-            if (!s->parked_) continue;
-            float diff[3];
-            dtVsub(diff, tg->npos, sg->npos);
-            if (std::fabs(diff[1]) >= (tg->params.height + sg->params.height) / 2.0f) continue;
-            diff[1] = 0;
-            if (dtVlenSqr(diff) > dtSqr(tg->params.collisionQueryRange)) continue;
-            t->hidden_ = true;
-            break;
+        if (t->frozen_) {
+            for (const NavMeshAgent* o : agents_)
+                if (o != t && o->crowd_index_ >= 0 && lists(tg, &b.agent(o->crowd_index_))) {
+                    t->hidden_ = true;
+                    break;
+                }
+            continue;
         }
+        if (parked == 0) continue;
+        for (auto [s, sg] : standing)
+            if (s->parked_ && lists(tg, sg)) {
+                t->hidden_ = true;
+                break;
+            }
     }
 }
 
@@ -573,6 +602,7 @@ void NavMeshWorld::note_neighbour_gone(int index) {
 void NavMeshWorld::wake_parked_agents() {
     Backend& b = *backend_;
     for (NavMeshAgent* a : agents_) {
+        a->frozen_ = false;  // its state is back to walking since the step
         if (!a->parked_) continue;
         a->parked_ = false;
         if (b.crowd && a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
@@ -629,7 +659,8 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
     const dtCrowdAgent& ag = b.agent(a.crowd_index_);
     // A parked agent is missing from the neighbour lists of those standing
     // beside it; a step without parking would have listed it.
-    const bool crowded = ag.nneis > 0 || ag.boundary.getSegmentCount() > 0 || a.hidden_;
+    const bool listed = !a.stale_list_ && ag.nneis > 0;
+    const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
     // The crowd looks at the straightening flag only while finding the
     // corners of a path; an agent without a target keeps the flag it has, so
     // a standing agent's parameters stay as they are.
@@ -652,7 +683,7 @@ void NavMeshWorld::read_back(NavMeshAgent& a, float dt) {
     if (dt > 0) {
         a.shifted_ = vec(ag->npos) != a.position_;
         a.settled_ = true;
-        a.refresh_ = false;  // its neighbour list is fresh
+        a.refresh_ = a.stale_list_ = false;  // its neighbour list is fresh
     }
     a.position_ = vec(ag->npos);
     a.velocity_ = vec(ag->vel);

@@ -61,6 +61,7 @@ public:
     int agent_count() const { return static_cast<int>(agents_.size()); }  // enabled agents
     int crowd_capacity() const;  // slots of the current crowd; 0 with no mesh
     int parked_count() const;    // agents the last crowd step left out
+    int frozen_count() const;    // agents the last crowd step held still (others saw them)
 
     void navigation_step(float dt) override;
     void scene_loaded() override;

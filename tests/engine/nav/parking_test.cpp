@@ -22,7 +22,8 @@ struct ParkingCase {
     std::function<void(World&, std::vector<NavMeshAgent*>&)> setup;
     std::function<void(World&, std::vector<NavMeshAgent*>&, int)> frame;
     int frames;
-    int least_parked;  // the run with parking has this many parked at some frame
+    int least_parked;      // the run with parking has this many parked at some frame
+    int least_frozen = 0;  // and this many held still (in the crowd, not stepped)
 };
 
 NavMeshAgent& unit(World& w, std::vector<NavMeshAgent*>& units, glm::vec3 at) {
@@ -36,7 +37,7 @@ float flat(glm::vec3 a, glm::vec3 b) { return flat_distance(a, b); }
 
 struct Track {
     std::vector<glm::vec3> places, velocities;
-    int most_parked = 0;
+    int most_parked = 0, most_frozen = 0;
 };
 
 Track run(const ParkingCase& c, bool parking) {
@@ -52,6 +53,7 @@ Track run(const ParkingCase& c, bool parking) {
         c.frame(w, units, f);
         w.step(1.0f / 60);
         t.most_parked = std::max(t.most_parked, nav.parked_count());
+        t.most_frozen = std::max(t.most_frozen, nav.frozen_count());
         for (const NavMeshAgent* a : units) {
             t.places.push_back(a->transform().position());
             t.velocities.push_back(a->velocity());
@@ -75,8 +77,9 @@ const ParkingCase kCases[] = {
      [](World&, std::vector<NavMeshAgent*>& u, int f) {
          if (f == 30) u[9]->set_destination({20, 0, 4.05f});
          if (f == 30) u[10]->set_destination({-20, 0, -3.9f});
+         if (f == 100) u[4]->set_destination({0, 0, 10});  // sets off while held still beside a walker
      },
-     500, 5},
+     500, 5, 2},
     {"one standing beside a parked unit sets off as a walker leaves its range",
      [](World& w, std::vector<NavMeshAgent*>& u) {
          unit(w, u, {-3, 0, 0});  // parks
@@ -154,8 +157,10 @@ const ParkingCase kCases[] = {
          unit(w, u, {-6, 0, 8});
      },
      [](World&, std::vector<NavMeshAgent*>& u, int f) {
-         if (f >= 30 && f < 200) u[5]->set_destination({-6, 0, -6});  // straight through the unit at x = -6
-         if (f == 200) u[5]->set_destination({12, 0, 8});
+         // Onto the unit at x = -6 (on its last metre a walker steers
+         // straight), then through the row between two units.
+         if (f >= 30 && f < 200) u[5]->set_destination({-6, 0, 0});
+         if (f >= 200) u[5]->set_destination({-1.5f, 0, -8});
      },
      400, 2},
     {"a standing unit grows and overlaps its neighbour",
@@ -177,7 +182,8 @@ TEST_P(ParkingTest, EveryUnitMovesAsWithoutParking) {
     const Track with = run(c, true);
     const Track without = run(c, false);
     EXPECT_GE(with.most_parked, c.least_parked);
-    EXPECT_EQ(without.most_parked, 0);
+    EXPECT_GE(with.most_frozen, c.least_frozen);
+    EXPECT_EQ(without.most_parked + without.most_frozen, 0);
     ASSERT_EQ(with.places.size(), without.places.size());
     for (size_t i = 0; i < with.places.size(); ++i) {
         ASSERT_EQ(with.places[i], without.places[i]) << "sample " << i;
