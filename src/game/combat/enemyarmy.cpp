@@ -48,7 +48,8 @@ void enemyarmy::update() {
     if (standby && !startshot) hold_facing(transform(), kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    pick_target_near(*physics_, transform().position(), lr, near_, enem);
+    // While the target lives there is no search, so its centre is not worked out.
+    if (!alive(enem)) pick_target_near(*physics_, transform().position(), lr, near_, enem);
     if (alive(enem) && !startshot) start_routine(startshooting());
 
     if (startshot) {

@@ -5,10 +5,12 @@
 #include "game/level/sibling_place.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace game {
 
 namespace {
+using namespace std::string_view_literals;
 const glm::quat kStackedTurn = quat_from_euler({0, -90, 0});  // lying in the stack
 const glm::quat kFlyingTurn = quat_from_euler({-90, 0, 0});   // upright on its way to a site
 // The stacked turn as a transform keeps it (normalised on the way in).
@@ -38,7 +40,7 @@ void CoinItem::update() {
             at.set_local_rotation(kStackedTurn);
         }
     }
-    if (holder.tag() == "tagneeded") {
+    if (std::string_view(holder.tag()) == "tagneeded"sv) {
         v = glm::vec3(0);
         const glm::vec3 p = approach(at.local_position(), v, dt, kFlightRate);
         at.set_local_position(p);
