@@ -106,7 +106,8 @@ Played play(bool skip) {
             walker_rb.velocity = glm::vec3(std::cos(a) * 6, 0, -std::sin(1.7f * a) * 9);
             for (size_t i = 0; i < soldiers.size(); ++i) {
                 const float t = 0.03f * static_cast<float>(f) + static_cast<float>(i);
-                soldiers[i]->transform().set_position({-12.0f + 3.0f * i + 2 * std::sin(t), 0, -1 + std::cos(t)});
+                soldiers[i]->transform().set_position(
+                    {-12.0f + 3.0f * i + 2 * std::sin(t), 0, -1 + std::cos(t)});
             }
             cart.transform().set_position({-8 + 0.04f * static_cast<float>(f % 300), 0.5f, 1});
             if (f == 150) crate_rb.velocity = {0, 0, -3};
@@ -130,8 +131,8 @@ Played play(bool skip) {
         for (const Rigidbody* rb : bodies)
             for (const Collision& c : rb->game_object().get_component<ContactLog>()->collisions) {
                 std::ostringstream line;
-                line << std::hexfloat << rb->game_object().name() << " hit " << c.collider->game_object().name()
-                     << " v" << c.relative_velocity;
+                line << std::hexfloat << rb->game_object().name() << " hit "
+                     << c.collider->game_object().name() << " v" << c.relative_velocity;
                 for (int k = 0; k < c.contact_count; ++k) {
                     const ContactPoint& cp = c.contact_points[static_cast<size_t>(k)];
                     line << " p" << cp.point << " n" << cp.normal << " s" << cp.separation;
