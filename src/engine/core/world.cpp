@@ -162,10 +162,6 @@ GameObject& World::create(std::string name, Transform* parent) {
     go.creation_ = ++created_;
     owned_.push_back(std::move(owned));
     objects_.push_back(&go);
-    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) {
-        list->second.all.push_back(&go);
-        list->second.seen_valid = false;
-    }
     if (parent) {
         go.transform_->parent_ = parent;
         go.transform_->changed();
@@ -174,6 +170,10 @@ GameObject& World::create(std::string name, Transform* parent) {
     } else {
         roots_.push_back(&go);
         go.active_in_hierarchy_ = true;
+    }
+    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) {
+        list->second.all.push_back(&go);  // the newest object: last in creation order
+        reseat(list->second, go);
     }
     return go;
 }
@@ -463,10 +463,8 @@ void World::sweep() {
     if (!dead_.empty()) {
         std::erase_if(roots_, dying);  // roots are not in creation order (a child can become one)
         drop_dead(objects_, dead_, [](GameObject* go) { return go; });
-        for (auto& [tag, list] : tagged_) {
-            drop_dead(list.all, dead_, [](GameObject* go) { return go; });
-            list.seen_valid = false;  // already, as the dead went through destroy_tree
-        }
+        // The dead left the seen lists as they went (destroy_tree).
+        for (auto& [tag, list] : tagged_) drop_dead(list.all, dead_, [](GameObject* go) { return go; });
         std::erase_if(destroy_requests_, dying);
     }
     sweep_behaviours();

@@ -219,19 +219,22 @@ private:
     void sweep_behaviours();
     void unload_scene();
     // The objects with one tag, in creation order: all of them (any state),
-    // and those of them a search sees (active, not going), worked out again
-    // only after one of them was made, went, or changed its activity.
+    // and those of them a search sees (active, not going). Both are kept up to
+    // date object by object as objects are made, retagged, activated,
+    // deactivated and destroyed; `seen` is made from `all` on the first search.
     struct TagList {
         std::vector<GameObject*> all;
         std::vector<GameObject*> seen;
-        bool seen_valid = false;
+        bool seen_made = false;
     };
-    // The list of `tag`, with its seen objects up to date.
+    // The list of `tag`, made on its first search.
     const TagList& tagged(std::string_view tag) const;
     // `go`'s tag goes from `from` to `to`: it moves between the two lists.
     void tag_changed(GameObject& go, const std::string& from, const std::string& to);
-    // `go` became active or inactive, or is going: its tag's seen list is stale.
-    void activity_changed(const GameObject& go);
+    // `go` may have come into or gone out of sight of tag searches (made,
+    // activated, deactivated, going): its place in its tag's seen list follows.
+    void activity_changed(GameObject& go);
+    static void reseat(TagList& list, GameObject& go);
 
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;

@@ -25,6 +25,14 @@ GameObject* World::find(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+// The place of `go` in a list in creation order.
+std::vector<GameObject*>::iterator place_of(std::vector<GameObject*>& list, const GameObject& go) {
+    return std::lower_bound(list.begin(), list.end(), go.creation(),
+                            [](const GameObject* e, uint64_t c) { return e->creation() < c; });
+}
+}  // namespace
+
 const World::TagList& World::tagged(std::string_view tag) const {
     auto found = tagged_.find(tag);
     if (found == tagged_.end()) {
@@ -33,35 +41,38 @@ const World::TagList& World::tagged(std::string_view tag) const {
             if (go->tag() == tag) found->second.all.push_back(go);
     }
     TagList& list = found->second;
-    if (!list.seen_valid) {
-        list.seen.clear();
-        for (GameObject* go : list.all)  // holds only objects with the tag
+    if (!list.seen_made) {
+        for (GameObject* go : list.all)
             if (go->active_in_hierarchy() && !go->dying_) list.seen.push_back(go);
-        list.seen_valid = true;
+        list.seen_made = true;
     }
     return list;
 }
 
+void World::reseat(TagList& list, GameObject& go) {
+    if (!list.seen_made) return;
+    const bool seen = go.active_in_hierarchy_ && !go.dying_;
+    const auto at = place_of(list.seen, go);
+    const bool there = at != list.seen.end() && *at == &go;
+    if (seen && !there) list.seen.insert(at, &go);
+    else if (!seen && there) list.seen.erase(at);
+}
+
 void World::tag_changed(GameObject& go, const std::string& from, const std::string& to) {
-    // Both lists are in creation order: the object's place is found by its number.
-    auto place = [&go](std::vector<GameObject*>& all) {
-        return std::lower_bound(all.begin(), all.end(), go.creation(),
-                                [](const GameObject* e, uint64_t c) { return e->creation() < c; });
-    };
     if (auto list = tagged_.find(from); list != tagged_.end()) {
-        std::vector<GameObject*>& all = list->second.all;
-        if (auto at = place(all); at != all.end() && *at == &go) all.erase(at);
-        list->second.seen_valid = false;
+        TagList& l = list->second;
+        if (auto at = place_of(l.all, go); at != l.all.end() && *at == &go) l.all.erase(at);
+        if (auto at = place_of(l.seen, go); at != l.seen.end() && *at == &go) l.seen.erase(at);
     }
     if (auto list = tagged_.find(to); list != tagged_.end()) {
-        std::vector<GameObject*>& all = list->second.all;
-        all.insert(place(all), &go);
-        list->second.seen_valid = false;
+        TagList& l = list->second;
+        l.all.insert(place_of(l.all, go), &go);
+        reseat(l, go);
     }
 }
 
-void World::activity_changed(const GameObject& go) {
-    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) list->second.seen_valid = false;
+void World::activity_changed(GameObject& go) {
+    if (auto list = tagged_.find(go.tag()); list != tagged_.end()) reseat(list->second, go);
 }
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const { return tagged(tag).seen; }

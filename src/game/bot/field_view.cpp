@@ -29,9 +29,18 @@ float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x
 
 bool shown_and_pressable(const GameObject* go) {
     if (!go || !go->active_in_hierarchy()) return false;
-    for (const Button* b : go->get_components<Button>())
-        if (b->enabled() && b->interactable) return true;
+    for (const auto& c : go->components())
+        if (const auto* b = dynamic_cast<const Button*>(c.get()); b && b->enabled() && b->interactable)
+            return true;
     return false;
+}
+
+// The first component of type T on `on`'s object, kept in `kept` while it lives.
+template <class T> const T* first_kept(const Component& on, Ref<T>& kept) {
+    if (const T* t = kept.get()) return t;
+    T* t = on.get_component<T>();
+    kept = t;
+    return t;
 }
 
 }  // namespace
@@ -63,9 +72,9 @@ FieldView look(World& world, FieldMemo& memo) {
         v.at = commander->position();
         v.max_x = pc->maxX;
         v.max_z = pc->maxZ;
-        const healthctr* hp = pc->get_component<healthctr>();
+        const healthctr* hp = first_kept(*pc, memo.health);
         v.health = hp ? hp->health : PlayerController::kFullHealth;
-        if (const coincolid* purse = pc->get_component<coincolid>()) {
+        if (const coincolid* purse = first_kept(*pc, memo.purse)) {
             if (purse->grisbug) v.grey = purse->grisbug->child_count();
             if (purse->goldbug) v.gold = purse->goldbug->child_count();
         }

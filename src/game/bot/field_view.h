@@ -17,8 +17,10 @@ class World;
 
 namespace game {
 
+class coincolid;
 class dotmanager;
 class flagctr;
+class healthctr;
 class PlayerController;
 
 struct FieldView {
@@ -63,6 +65,11 @@ struct FieldMemo {
     bool ready = false;
     std::vector<Ref<flagctr>> flags;
     Ref<PlayerController> commander;
+    // The commander's hit points and purse as its first such components; looked
+    // for again while there is none (a component added later comes after the
+    // first, so the first stays the first while it lives).
+    Ref<healthctr> health;
+    Ref<coincolid> purse;
     Ref<dotmanager> formation;
     int army_layer = -1, tank_layer = -1;  // where the player's soldiers and tanks stand
 };

@@ -10,6 +10,7 @@
 #include "game/combat/bulletctr.h"
 #include "game/combat/healthctr.h"
 #include "game/combat/units.h"
+#include "game/level/sibling_place.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ void enemyarmy::start() {
 void enemyarmy::gopos() {
     play(body_.get(), "run");
     NavMeshAgent* ag = agent.get();
-    const int point = transform().sibling_index() - 1;
+    const int point = sibling_place(transform(), place_) - 1;
     if (dotm && point >= 0 && point < dotm->child_count()) {
         const glm::vec3 p = dotm->child(point).position();
         v = {p.x, 0, p.z};
@@ -47,7 +48,8 @@ void enemyarmy::update() {
     if (standby && !startshot) hold_facing(transform(), kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    pick_target_near(*physics_, transform().position(), lr, near_, enem);
+    // While the target lives there is no search, so its centre is not worked out.
+    if (!alive(enem)) pick_target_near(*physics_, transform().position(), lr, near_, enem);
     if (alive(enem) && !startshot) start_routine(startshooting());
 
     if (startshot) {

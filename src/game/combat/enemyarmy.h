@@ -15,6 +15,7 @@
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -62,6 +63,7 @@ private:
     Ref<Animator> body_;
     std::vector<Collider*> near_;
     PhysicsWorld* physics_ = nullptr;
+    size_t place_ = 0;  // its sibling index the last time (sibling_place)
 };
 
 }  // namespace game

@@ -39,8 +39,8 @@ void play(Animator* animator, std::string_view state) {
     if (animator) animator->play(state);
 }
 
-void hold_facing(Transform& unit, glm::quat facing) {
-    if (unit.local_rotation() != glm::normalize(facing)) unit.set_local_rotation(facing);
+void hold_facing(Transform& unit, const Facing& facing) {
+    if (unit.local_rotation() != facing.kept) unit.set_local_rotation(facing.turn);
 }
 
 void die_leaving_effects(GameObject& unit) {

@@ -54,14 +54,23 @@ private:
     int64_t frame_ = -1;
 };
 
+// A local rotation a unit rests at, beside the rotation a transform keeps
+// when given it (normalised), so that the look whether a unit already faces
+// so, made every frame, does not normalise it again.
+struct Facing {
+    explicit Facing(glm::quat q) : turn(q), kept(glm::normalize(q)) {}
+    glm::quat turn;
+    glm::quat kept;
+};
+
 // Local rotations of units at rest: world forward for the player's, −90°
 // about the vertical for the enemy's.
-inline const glm::quat kFacingForward{1, 0, 0, 0};
-inline const glm::quat kFacingMinus90 = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0));
+inline const Facing kFacingForward{glm::quat{1, 0, 0, 0}};
+inline const Facing kFacingMinus90{glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0))};
 
 // Turns a unit to `facing` (local); one already facing so is left untouched,
 // so a unit standing still reads as still to everything following its pose.
-void hold_facing(Transform& unit, glm::quat facing);
+void hold_facing(Transform& unit, const Facing& facing);
 
 // The fight and flag flags of the level controller; both false without one.
 bool fight_running();

@@ -2,12 +2,15 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "game/level/sibling_place.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace game {
 
 namespace {
+using namespace std::string_view_literals;
 const glm::quat kStackedTurn = quat_from_euler({0, -90, 0});  // lying in the stack
 const glm::quat kFlyingTurn = quat_from_euler({-90, 0, 0});   // upright on its way to a site
 // The stacked turn as a transform keeps it (normalised on the way in).
@@ -27,7 +30,7 @@ void CoinItem::update() {
     const GameObject& holder = parent->game_object();
     const float dt = world().time.delta_time();
     if (holder.name() == anchor_) {
-        v.y = static_cast<float>(at.sibling_index()) * kStackSpacing;
+        v.y = static_cast<float>(sibling_place(at, slot_)) * kStackSpacing;
         const glm::vec3 here = at.local_position();
         const glm::vec3 next = approach(here, v, dt, kStackRate);
         // A coin settled in its slot is left untouched: whatever follows its
@@ -37,7 +40,7 @@ void CoinItem::update() {
             at.set_local_rotation(kStackedTurn);
         }
     }
-    if (holder.tag() == "tagneeded") {
+    if (std::string_view(holder.tag()) == "tagneeded"sv) {
         v = glm::vec3(0);
         const glm::vec3 p = approach(at.local_position(), v, dt, kFlightRate);
         at.set_local_position(p);

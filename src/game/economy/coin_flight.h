@@ -10,6 +10,7 @@
 #include "engine/core/behaviour.h"
 #include "game/game.h"
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <string_view>
 
@@ -32,7 +33,8 @@ protected:
 
 private:
     std::string_view anchor_;
-    glm::vec3 v_{0};  // target local position under the parent
+    glm::vec3 v_{0};   // target local position under the parent
+    size_t slot_ = 0;  // its place in the stack the last time (sibling_place)
 };
 
 }  // namespace game

@@ -63,12 +63,12 @@ TEST_F(Enemies, SoldiersWalkToTheirPointAndRestFacingMinus90) {
 
 TEST_F(Enemies, AUnitAlreadyFacingItsRestingWayIsLeftUntouched) {
     Transform& unit = w.create("Unit").transform();
-    for (glm::quat facing : {game::kFacingMinus90, game::kFacingForward}) {
+    for (const game::Facing& facing : {game::kFacingMinus90, game::kFacingForward}) {
         unit.set_local_rotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0)));
         uint64_t reading = Transform::pose_clock();
         game::hold_facing(unit, facing);
         EXPECT_TRUE(unit.moved_since(reading));
-        EXPECT_NEAR(glm::abs(glm::dot(unit.local_rotation(), facing)), 1, 1e-6f);
+        EXPECT_NEAR(glm::abs(glm::dot(unit.local_rotation(), facing.turn)), 1, 1e-6f);
         reading = Transform::pose_clock();
         game::hold_facing(unit, facing);
         EXPECT_FALSE(unit.moved_since(reading));
