@@ -80,5 +80,6 @@ TEST(ParkingInALevel, EveryUnitMovesAsWithoutParking) {
     EXPECT_GE(with.most_parked, 3);
     EXPECT_EQ(without.most_parked, 0);
     ASSERT_EQ(with.frames.size(), without.frames.size());
-    for (size_t i = 0; i < with.frames.size(); ++i) ASSERT_EQ(with.frames[i], without.frames[i]) << "frame " << i;
+    for (size_t i = 0; i < with.frames.size(); ++i)
+        ASSERT_EQ(with.frames[i], without.frames[i]) << "frame " << i;
 }
