@@ -2,9 +2,12 @@
 
 #include "engine/data/json_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -15,6 +18,22 @@ namespace ff {
 namespace {
 
 using json = nlohmann::json;
+
+// What a byte is to the reader, as bits: JSON white space, and a byte that
+// stands for itself inside a string (printable ASCII but the quote and the
+// backslash; the space is both).
+constexpr std::uint8_t kSpace = 1, kPlain = 2;
+
+constexpr std::array<std::uint8_t, 256> kKinds = [] {
+    std::array<std::uint8_t, 256> k{};
+    for (int c = 0x20; c < 0x80; ++c) k[static_cast<size_t>(c)] = kPlain;
+    k['"'] = k['\\'] = 0;
+    k['\n'] = k['\r'] = k['\t'] = kSpace;
+    k[' '] = kSpace | kPlain;
+    return k;
+}();
+
+bool is(char c, std::uint8_t kind) { return (kKinds[static_cast<unsigned char>(c)] & kind) != 0; }
 
 // Reads one document; every method returns false as soon as the text is
 // anything but what it takes on, leaving it to the library's parser.
@@ -32,7 +51,23 @@ public:
 
 private:
     void skip_space() {
-        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+        // Indented files are mostly runs of spaces after a line break: those
+        // are stepped over eight bytes at a time.
+        while (at_ < end_ && is(*at_, kSpace)) {
+            ++at_;
+            if constexpr (std::endian::native == std::endian::little) {
+                while (end_ - at_ >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, at_, 8);
+                    const std::uint64_t other = word ^ 0x2020202020202020ULL;  // 0 bytes: spaces
+                    if (other != 0) {
+                        at_ += std::countr_zero(other) / 8;
+                        break;
+                    }
+                    at_ += 8;
+                }
+            }
+        }
     }
     bool digit() const { return at_ < end_ && *at_ >= '0' && *at_ <= '9'; }
     void skip_digits() {
@@ -46,12 +81,9 @@ private:
                 return object(out, depth + 1);
             case '[':
                 return array(out, depth + 1);
-            case '"': {
-                std::string s;
-                if (!string(s)) return false;
-                out = std::move(s);
-                return true;
-            }
+            case '"':
+                out = json::string_t();
+                return string(*out.get_ptr<json::string_t*>());
             case 't':
                 return word("true") && (out = true, true);
             case 'f':
@@ -133,6 +165,10 @@ private:
     bool string(std::string& s) {
         const char* run = ++at_;
         while (at_ < end_) {
+            if (is(*at_, kPlain)) {
+                ++at_;
+                continue;
+            }
             const auto c = static_cast<unsigned char>(*at_);
             if (c == '"') {
                 s.append(run, at_);
@@ -249,9 +285,52 @@ private:
             }
         }
         double d = 0;
+        if (exact_double(start, negative, d)) {
+            out = d;
+            return true;
+        }
         const auto [ptr, ec] = std::from_chars(start, at_, d);
         if (ec != std::errc() || ptr != at_ || !std::isfinite(d)) return false;
         out = d;
+        return true;
+    }
+
+    // A number of at most 15 digits whose power of ten is exact in a double
+    // (10^0 .. 10^22) is one correctly rounded multiplication or division
+    // away, the nearest double as from_chars gives it; false for any other.
+    bool exact_double(const char* start, bool negative, double& d) const {
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        std::uint64_t digits = 0;  // all of them, leading zeros left out
+        int count = 0, scale = 0;
+        bool fraction = false;
+        const char* p = start + (negative ? 1 : 0);
+        for (; p < at_ && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                fraction = true;
+                continue;
+            }
+            if (fraction) --scale;
+            if (digits == 0 && *p == '0') continue;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (++count > 15) return false;
+        }
+        if (p < at_) {
+            ++p;
+            const bool minus = *p == '-';
+            if (*p == '+' || *p == '-') ++p;
+            int e = 0;
+            for (; p < at_; ++p) {
+                e = e * 10 + (*p - '0');
+                if (e > 400) return false;
+            }
+            scale += minus ? -e : e;
+        }
+        if (scale < -22 || scale > 22) return false;
+        const double m = static_cast<double>(digits);
+        d = scale < 0 ? m / kTens[-scale] : m * kTens[scale];
+        if (negative) d = -d;
         return true;
     }
 

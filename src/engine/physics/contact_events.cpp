@@ -31,10 +31,48 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
     const Slot& b = impl.slots[static_cast<size_t>(j)];
     const bool pushed =
         !a.trigger && !b.trigger && (a.mode == SlotMode::Dynamic || b.mode == SlotMode::Dynamic);
-    if (pushed) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    else impl.test_own_pair(i, j);
+    if (!pushed) impl.test_own_pair(i, j);
+    else if (!impl.beyond_contact(pair, i, j))
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// How far Bullet's shapes may lie outside ours (pose rounding, a contact
+// algorithm's distance error) is far below this (metres).
+constexpr float kSureGap = 0.01f;
+
+// The larger of the two bounding boxes' gaps along the world axes: a lower
+// bound of the distance between the shapes.
+float box_gap(const physics_detail::QueryItem& a, const physics_detail::QueryItem& b) {
+    const glm::vec3 gap = glm::max(b.lo - a.hi, a.lo - b.hi);
+    return std::max(gap.x, std::max(gap.y, gap.z));
 }
 }  // namespace
+
+// Bullet's contact algorithm for a pair that already has one leaves its
+// manifold as it is when the manifold holds no point and the shapes are
+// farther apart than any point it keeps (its contact breaking threshold): a
+// new point that far is dropped before it is stored, and an empty manifold
+// has nothing to refresh. Such a step of the algorithm changes nothing, so it
+// is skipped. The commander standing a few centimetres above the ground is
+// such a pair at every step. A pair's first step always runs, so manifolds
+// are made when they always were and keep their order.
+bool PhysicsWorld::Impl::beyond_contact(const btBroadphasePair& pair, int a, int b) {
+    if (!skip_idle_pairs || !pair.m_algorithm) return false;
+    pair_manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(pair_manifolds);
+    if (pair_manifolds.size() == 0) return false;
+    float reach = 0;
+    for (int k = 0; k < pair_manifolds.size(); ++k) {
+        if (pair_manifolds[k]->getNumContacts() != 0) return false;
+        reach = std::max(reach, pair_manifolds[k]->getContactBreakingThreshold());
+    }
+    const physics_detail::QueryItem& ia = items[static_cast<size_t>(a)];
+    const physics_detail::QueryItem& ib = items[static_cast<size_t>(b)];
+    const float enough = reach + kSureGap;
+    if (box_gap(ia, ib) <= enough && physics_detail::shape_contact(ia.shape, ib.shape, enough)) return false;
+    ++physics_detail::idle_pair_skips;
+    return true;
+}
 
 ContactDispatcher::ContactDispatcher(btCollisionConfiguration& config, PhysicsWorld::Impl& owner)
     : btCollisionDispatcher(&config), impl(owner) {

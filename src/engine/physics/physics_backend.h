@@ -153,6 +153,8 @@ struct PhysicsWorld::Impl {
 
     // --- Events (contact_events.cpp) -----------------------------------------
     void test_own_pair(int a, int b);  // from the near callback, during the step
+    // Whether Bullet's contact algorithm would leave the pair as it is (see there).
+    bool beyond_contact(const btBroadphasePair& pair, int a, int b);
     void find_contacts();
     void send_events();
     void forget_pairs_of(uint64_t serial);
@@ -183,8 +185,10 @@ struct PhysicsWorld::Impl {
     std::vector<int> free_bodies;
     size_t live_slots = 0, live_bodies = 0;
 
-    std::vector<TouchingPair> touching, found;  // sorted by key
-    std::vector<TouchingPair> own_touches;      // this step's pairs from test_own_pair
+    std::vector<TouchingPair> touching, found;               // sorted by key
+    std::vector<TouchingPair> own_touches;                   // this step's pairs from test_own_pair
+    btManifoldArray pair_manifolds;                          // beyond_contact scratch
+    bool skip_idle_pairs = physics_detail::skip_idle_pairs;  // as the process-wide switch was at the start
     std::vector<ContactEvent> trigger_enters, trigger_exits, collision_enters;
     std::vector<physics_detail::QueryItem> items;  // by slot
     physics_detail::QueryGrid grid;

@@ -110,4 +110,10 @@ struct ShapeContact {
 // representative point.
 std::optional<ShapeContact> shape_contact(const WorldShape& a, const WorldShape& b, float margin);
 
+// Whether a physics world made from now on skips the steps of Bullet's contact
+// algorithm that cannot change anything (pairs with an empty manifold, out of
+// its reach). Always on in the game; tests turn it off to compare.
+inline bool skip_idle_pairs = true;
+inline uint64_t idle_pair_skips = 0;  // how many such steps were skipped (for tests)
+
 }  // namespace ff::physics_detail

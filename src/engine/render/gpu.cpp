@@ -321,7 +321,8 @@ void GlGpu::upload_atlas(GlyphAtlas& atlas) {
 GLuint GlGpu::sprite_texture(const Sprite& s) {
     SpriteTexture& t = sprites_[&s];
     t.last_used = frame_number_;
-    if (t.texture && t.version == s.version && t.pixels == s.pixels.data()) return t.texture;
+    const std::vector<uint8_t>& pixels = s.pixels();
+    if (t.texture && t.version == s.version && t.pixels == pixels.data()) return t.texture;
     if (!t.texture) glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -330,12 +331,12 @@ GLuint GlGpu::sprite_texture(const Sprite& s) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool complete = s.width > 0 && s.height > 0 &&
-                          s.pixels.size() >= static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4;
+                          pixels.size() >= static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4;
     static const uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, complete ? s.width : 1, complete ? s.height : 1, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, complete ? s.pixels.data() : white);
+                 GL_UNSIGNED_BYTE, complete ? pixels.data() : white);
     t.version = s.version;
-    t.pixels = s.pixels.data();
+    t.pixels = pixels.data();
     return t.texture;
 }
 

@@ -51,21 +51,38 @@ class World;
 // a scene's Image field "sprite": "sprites/coin". Loaded once and shared.
 // Sprites made in code (the joystick's ring and knob) are registered with
 // assets::add under a "sprites/builtin/..." path.
+//
+// A sprite read from a file knows its size from the file's header at once
+// and decodes its picture the first time its pixels are asked for (a
+// headless run never asks). A picture that cannot be decoded then logs the
+// load's one-line error and has no pixels (the renderer draws it white).
 class Sprite : public Asset {
 public:
-    int width = 0;                // pixels
-    int height = 0;               // pixels
-    std::vector<uint8_t> pixels;  // RGBA8, top row first
-    uint32_t version = 1;         // moves on whenever `pixels` change
+    int width = 0;         // pixels
+    int height = 0;        // pixels
+    uint32_t version = 1;  // moves on whenever the pixels change
 
-    // Reads a PNG (any colour type and depth libpng reads, converted to RGBA8).
-    // `path` is stored as the asset path. Throws DataError("sprite '<path>': <reason>").
+    // RGBA8, top row first: `width * height * 4` bytes, or none when the
+    // file's picture could not be decoded.
+    const std::vector<uint8_t>& pixels() const;
+    // Puts in new pixels (as above), moving `version` on.
+    void set_pixels(std::vector<uint8_t> rgba);
+
+    // Reads a PNG's header (any colour type and depth libpng reads; the
+    // pixels come converted to RGBA8). `path` is stored as the asset path.
+    // Throws DataError("sprite '<path>': <reason>").
     static std::shared_ptr<Sprite> load_png(const std::filesystem::path& file, std::string path);
     // A sprite of one colour (for tests and generated art).
     static std::shared_ptr<Sprite> solid(int width, int height, glm::u8vec4 rgba, std::string path);
     // A soft-edged round sprite `size` pixels across: a filled disc when
     // `ring_width` <= 0, otherwise a ring of that width (pixels), white.
     static std::shared_ptr<Sprite> round(int size, float ring_width, std::string path);
+
+private:
+    void decode() const;
+
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::filesystem::path undecoded_;  // the file whose picture is still to be read
 };
 
 // ===== Draw list ===========================================================

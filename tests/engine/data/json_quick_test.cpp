@@ -47,6 +47,12 @@ TEST(JsonQuick, ReadsPlainDocumentsAsTheLibraryDoes) {
         "-9223372036854775808",  // the most negative signed
         "-9223372036854775809",  // one below: a double
         "[1, -1, 1.0, 1e2, 1E-2, 2.5e+3, 0.1, 123456789.123456789, 4.9e-324]",
+        // Around the short numbers read with one multiplication or division:
+        // 15 and 16 digits, the powers of ten 10^22 and 10^23, leading zeros.
+        "[123456789012345.6, 12345678901234.56, 999999999999999e22, 999999999999999e23, 1e22, 1e23, 1e-22,"
+        " 1e-23, 0.000000000000000000001, 0.0000000000000000000001, -0.0e5, 0.10e1, 7.0e-0, "
+        "1.7976931348623157e308]",
+        "[\"        eight and more spaces                 \",                 1]",
         "[true, false, null, \"\"]",
         R"({"b": 1, "a": {"c": [1, [2, [3]]]}, "b": 2})",  // the last of a repeated key
         R"(["\"\\\/\b\f\n\r\t", "tab\there"])",
@@ -63,6 +69,32 @@ TEST(JsonQuick, ReadsPlainDocumentsAsTheLibraryDoes) {
     EXPECT_FALSE(same_json(json::parse("1"), json::parse("1.0")));
     EXPECT_FALSE(same_json(json(std::uint64_t{1}), json(std::int64_t{1})));
     EXPECT_FALSE(same_json(json::parse("[0.0]"), json::parse("[-0.0]")));
+}
+
+TEST(JsonQuick, ReadsShortDecimalsToTheSameDoubleAsTheLibrary) {
+    // Many digits and exponents, signs, leading and trailing zeros: each
+    // number must be the library's double to the bit.
+    uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    std::string text = "[";
+    for (int i = 0; i < 4000; ++i) {
+        if (i > 0) text += ',';
+        if (next() % 3 == 0) text += '-';
+        text += std::to_string(next() % 100000000);
+        text += '.';
+        const int fraction = 1 + static_cast<int>(next() % 9);
+        for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + next() % 10);
+        if (next() % 2 == 0) text += "e" + std::to_string(static_cast<int>(next() % 61) - 30);
+    }
+    text += "]";
+    const std::optional<json> quick = quick_parse_json(text);
+    const std::optional<json> lib = library(text);
+    ASSERT_TRUE(quick && lib);
+    for (size_t i = 0; i < lib->size(); ++i)
+        ASSERT_TRUE(same_json((*quick)[i], (*lib)[i])) << (*quick)[i].dump() << " vs " << (*lib)[i].dump();
 }
 
 TEST(JsonQuick, LeavesEverythingElseToTheLibrary) {

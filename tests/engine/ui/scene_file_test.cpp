@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <png.h>
 
 using namespace ff;
@@ -134,9 +135,29 @@ TEST_F(UiTest, SpritesLoadFromPngByPath) {
     EXPECT_EQ(sprite->width, 3);
     EXPECT_EQ(sprite->height, 2);
     EXPECT_EQ(sprite->path, "sprites/flag");
-    EXPECT_EQ(std::vector<uint8_t>(sprite->pixels.begin(), sprite->pixels.end()),
-              std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
+    EXPECT_EQ(sprite->pixels(), std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
     EXPECT_EQ(assets::load<Sprite>("sprites/flag"), sprite) << "cached";
+
+    // A picture cut off inside its pixel data: the header gives the size at
+    // the load; the pixels, first asked for later, are none, with the error
+    // logged once.
+    {
+        std::ifstream in(root / "sprites/flag.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t data = bytes.find("IDAT");
+        ASSERT_NE(data, std::string::npos);
+        std::ofstream(root / "sprites/cut.png", std::ios::binary) << bytes.substr(0, data + 8);
+    }
+    auto cut = assets::load<Sprite>("sprites/cut");
+    EXPECT_EQ(cut->width, 3);
+    EXPECT_EQ(cut->height, 2);
+    log::Memory logged;
+    EXPECT_TRUE(cut->pixels().empty());
+    EXPECT_TRUE(cut->pixels().empty());
+    ASSERT_EQ(logged.lines.size(), 1u);
+    EXPECT_EQ(logged.lines[0].rfind("sprite 'sprites/cut': " + (root / "sprites/cut.png").string() + ": ", 0),
+              0u)
+        << logged.lines[0];
 
     for (const char* bad : {"sprites/missing", "sprites/broken", "../outside", "/etc/passwd"}) {
         try {
@@ -156,7 +177,7 @@ TEST(Sprite, RoundSpritesAreDiscsAndRings) {
     auto disc = Sprite::round(32, 0, "disc");
     auto ring = Sprite::round(32, 4, "ring");
     auto alpha = [](const Sprite& s, int x, int y) {
-        return s.pixels[(static_cast<size_t>(y) * 32 + x) * 4 + 3];
+        return s.pixels()[(static_cast<size_t>(y) * 32 + x) * 4 + 3];
     };
     EXPECT_EQ(alpha(*disc, 16, 16), 255);
     EXPECT_EQ(alpha(*disc, 0, 0), 0);

@@ -142,7 +142,7 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     picture.get_component<RectTransform>()->pivot = {0, 1};
     auto sprite = Sprite::solid(2, 2, {255, 255, 255, 255}, "sprites/builtin/test_quadrants");
     const uint8_t quadrants[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    sprite->pixels.assign(quadrants, quadrants + 16);
+    sprite->set_pixels({quadrants, quadrants + 16});
     picture.add_component<Image>().sprite = sprite;
 
     frame();
