@@ -52,6 +52,10 @@ struct Slot {
     Pose query_pose;  // as the query index has it (updated by every sync)
     uintptr_t chain = 0;
     uint64_t seen = 0;  // Transform::pose_clock() when query_pose was last taken from the transform
+    // What query_pose was worked out from, bit for bit (unless not
+    // recorded): a transform written again with the same values keeps it.
+    physics_detail::PoseSource source;
+    bool pose_kept = false;            // the last look found the pose as it was
     physics_detail::ShapeInput input;  // what `dims` were worked out from
     ShapeDims dims;
     int layer = 0;
@@ -127,9 +131,9 @@ struct PhysicsWorld::Impl {
 
     // --- Stepping (physics_world.cpp) --------------------------------------
     void sync(bool stepping, float dt);
-    void look(int slot, bool stepping, float dt);      // one slot's part of a sync
-    void step_pose(Slot& s, const Pose& p, float dt);  // the stepping part of a look
-    void visit_changed(const Transform& t);            // lists the slots on `t` and below for a look
+    void look(int slot, bool stepping, float dt);                     // one slot's part of a sync
+    void step_pose(int slot, const Pose& p, bool indexed, float dt);  // the stepping part of a look
+    void visit_changed(const Transform& t);  // lists the slots on `t` and below for a look
     // `whole`: something may have changed besides what Bullet has of it.
     void visit(int slot, bool whole = true) {
         Slot& s = slots[static_cast<size_t>(slot)];
@@ -203,8 +207,9 @@ struct PhysicsWorld::Impl {
     TransformNotices notices;
     std::vector<Transform*> changed;  // sync scratch
     std::vector<int> to_visit, to_step;
-    uint64_t fields_seen = 0;  // physics_detail::collider_field_writes at the last sync
-    std::vector<int> order;    // slots of live colliders in creation order
+    uint64_t fields_seen = 0;     // physics_detail::collider_field_writes at the last sync
+    bool fields_written = false;  // this sync's: some collider's field was written since the last
+    std::vector<int> order;       // slots of live colliders in creation order
 
     uint64_t next_token = 0;
     int64_t synced_frame = -1;  // frame of the last full sync

@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ff {
 
@@ -233,7 +234,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     s.owner = &c.game_object();
     s.serial = c.serial_;
     s.token = ++next_token;
-    s.pose = s.query_pose = physics_detail::world_pose(c.transform(), s.chain);
+    s.pose = s.query_pose = physics_detail::world_pose(c.transform(), s.chain, s.source);
     s.seen = Transform::pose_clock();
     s.input = physics_detail::shape_input(c, c.shape(), s.pose.scale);
     s.dims = physics_detail::shape_dims(s.input);
@@ -525,7 +526,10 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
         }
         to_step.clear();
     }
-    if (fields_seen != physics_detail::collider_field_writes) {  // a collider's field was written
+    // Fields are compared only after a write to any collider's: a look in a
+    // sync without one knows them as its slot's last look saw them.
+    fields_written = fields_seen != physics_detail::collider_field_writes;
+    if (fields_written) {
         fields_seen = physics_detail::collider_field_writes;
         for (size_t i = 0; i < slots.size(); ++i)
             if (slots[i].collider) visit(static_cast<int>(i));
@@ -533,22 +537,25 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
     std::sort(to_visit.begin(), to_visit.end());
     // No slot is added or removed in here, so references stay valid.
     for (int i : to_visit) look(i, stepping, dt);
-    for (int i : to_visit)
-        slots[static_cast<size_t>(i)].to_visit = slots[static_cast<size_t>(i)].whole_look = false;
     to_visit.clear();
     if (stepping) sync_bodies();
     synced_frame = world.time.frame_count();
     stale = false;
 }
 
-void PhysicsWorld::Impl::step_pose(Slot& s, const Pose& p, float dt) {
+// `indexed`: `p` is the slot's query pose, whose entry has the shape's centre.
+void PhysicsWorld::Impl::step_pose(int i, const Pose& p, bool indexed, float dt) {
+    Slot& s = slots[static_cast<size_t>(i)];
     if (p == s.pose) {
         s.step_velocity = glm::vec3(0);
         return;
     }
     if (s.mode != SlotMode::Dynamic) s.step_velocity = (p.position - s.pose.position) / dt;
     s.pose = p;
-    const btTransform bt = shape_transform(p, s.dims);
+    // The shape's centre as shape_transform works it out.
+    const glm::vec3 centre =
+        indexed ? items[static_cast<size_t>(i)].shape.center : p.position + p.rotation * s.dims.offset;
+    const btTransform bt(to_bt(p.rotation), to_bt(centre));
     s.object->setWorldTransform(bt);
     if (s.mode == SlotMode::Dynamic) s.object->setInterpolationWorldTransform(bt);  // a teleport
     // Bodies' parts are active: the step itself updates their bounds.
@@ -564,33 +571,54 @@ void PhysicsWorld::Impl::visit_changed(const Transform& t) {
 
 void PhysicsWorld::Impl::look(int i, bool stepping, float dt) {
     Slot& s = slots[static_cast<size_t>(i)];
+    s.to_visit = false;
     if (!s.whole_look) {
         // Only the step needs it: nothing changed since its last look, which
         // left the pose for Bullet (or a step velocity) to bring up to date.
-        step_pose(s, s.query_pose, dt);
+        step_pose(i, s.query_pose, true, dt);
         if (s.step_velocity != glm::vec3(0)) step_later(i);
         return;
     }
-    const Collider& c = *s.collider;
-    // A transform chain unchanged since the last look has the pose (and
-    // the parents) seen then.
+    s.whole_look = false;
+    // A transform chain unchanged since the last look has the pose (and the
+    // parents) seen then; so has one written again with the values it had,
+    // which is checked where the last look found the pose as it was (a
+    // collider that moved then is likely to move again).
     uintptr_t chain = s.chain;
     const Transform& t = *s.transform;
-    const Pose p = t.moved_since(s.seen) ? physics_detail::world_pose(t, chain) : s.query_pose;
+    Pose p = s.query_pose;
+    bool indexed = true;  // p is the query pose
+    if (t.moved_since(s.seen) && !(s.pose_kept && physics_detail::same_pose_source(t, s.seen, s.source))) {
+        p = physics_detail::world_pose(t, chain, s.source);
+        indexed = false;
+        // Equal but not the same bits (a zero's sign): query_pose stays as it
+        // is below, so it is not what the source gives.
+        if (p == s.query_pose && std::memcmp(&p, &s.query_pose, sizeof(Pose)) != 0) s.source.recorded = false;
+    }
     s.seen = Transform::pose_clock();
     if (chain != s.chain) {
         s.chain = chain;
         reattach(i);
     }
-    // Dimensions are worked out again only when what they are made of changed.
-    const physics_detail::ShapeInput in = physics_detail::shape_input(c, s.input.shape, p.scale);
-    const ShapeDims d = in == s.input ? s.dims : physics_detail::shape_dims(in);
-    s.input = in;
+    s.pose_kept = p == s.query_pose;
+    // Dimensions are worked out again only when what they are made of
+    // changed: the fields (after a write to any collider's) or the scale.
+    const Collider& c = *s.collider;
+    bool reshaped = false;
+    if (fields_written || !(p.scale == s.input.scale)) {
+        const physics_detail::ShapeInput in = physics_detail::shape_input(c, s.input.shape, p.scale);
+        if (!(in == s.input)) {
+            s.input = in;
+            const ShapeDims d = physics_detail::shape_dims(in);
+            reshaped = d != s.dims;
+            s.dims = d;
+        }
+        reshaped |= c.is_trigger != s.trigger;
+    }
     const int layer = s.owner->layer();
-    if (d != s.dims || layer != s.layer || c.is_trigger != s.trigger) {
+    if (reshaped || layer != s.layer) {
         const bool trigger_changed = c.is_trigger != s.trigger;
         const glm::vec3 before = s.pose.position;
-        s.dims = d;
         s.layer = layer;
         s.trigger = c.is_trigger;
         s.pose = s.query_pose = p;
@@ -600,16 +628,17 @@ void PhysicsWorld::Impl::look(int i, bool stepping, float dt) {
         if (stepping && s.step_velocity != glm::vec3(0)) step_later(i);
         return;
     }
+    if (!s.pose_kept) {
+        s.query_pose = p;
+        move_item(i, p);
+        indexed = true;
+    }
     if (stepping) {
-        step_pose(s, p, dt);
+        step_pose(i, p, indexed, dt);
         // The next stepping sync sets it back to 0 if nothing moves it.
         if (s.step_velocity != glm::vec3(0)) step_later(i);
     } else if (!(p == s.pose)) {
         step_later(i);  // Bullet takes the pose at the next step
-    }
-    if (!(p == s.query_pose)) {
-        s.query_pose = p;
-        move_item(i, p);
     }
 }
 
@@ -657,7 +686,7 @@ void PhysicsWorld::Impl::write_back(float dt) {
         if (!rec.freeze) tr.set_rotation(rotation);
         rb.velocity = to_glm(body->getLinearVelocity());
         rb.angular_velocity = rec.freeze ? glm::vec3(0) : to_glm(body->getAngularVelocity());
-        s.pose = s.query_pose = physics_detail::world_pose(tr, s.chain);
+        s.pose = s.query_pose = physics_detail::world_pose(tr, s.chain, s.source);
         s.seen = Transform::pose_clock();
         move_item(rec.primary, s.pose);
     }

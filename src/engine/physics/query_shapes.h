@@ -3,16 +3,14 @@
 // shape in world space, computed from its fields and its transform, and the
 // exact ray and sphere tests that queries run on it.
 
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
-
-namespace ff {
-class Transform;
-}
 
 namespace ff::physics_detail {
 
@@ -24,8 +22,33 @@ struct Pose {
     glm::vec3 scale{1};
     bool operator==(const Pose&) const = default;
 };
-// `chain` receives a fingerprint of the ancestors, so a re-parenting shows.
-Pose world_pose(const Transform& t, uintptr_t& chain);
+// The local values of one transform.
+struct Locals {
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1};
+};
+// Whether a transform's local values are `l`, bit for bit (the position, which
+// changes most, first).
+inline bool same_locals(const Transform& t, const Locals& l);
+// What a world pose was worked out from, as far as a look compares it: the
+// transform's own local values and its parent's, and who the parent and the
+// grandparent were.
+struct PoseSource {
+    Locals own, parent_own;
+    const Transform* parent = nullptr;
+    const Transform* grandparent = nullptr;
+    bool recorded = false;
+};
+// `chain` receives a fingerprint of the ancestors, so a re-parenting shows;
+// `source` what the pose is worked out from.
+Pose world_pose(const Transform& t, uintptr_t& chain, PoseSource& source);
+// Whether `t`, changed since the pose clock read `seen` when `source` was
+// recorded, still has the world pose worked out then: it and its parent were
+// written again with the values they had (or not at all), nothing above the
+// parent changed, and no pose is owed. A transform written every frame with
+// the same values then costs no walk up its chain.
+inline bool same_pose_source(const Transform& t, uint64_t seen, const PoseSource& source);
 
 enum class ShapeKind { Box, Sphere, Capsule };
 
@@ -125,5 +148,28 @@ inline uint64_t idle_pair_skips = 0;  // how many such steps were skipped (for t
 // compare.
 inline int contact_pool_size = 64;
 inline int most_manifolds = 0;  // the most manifolds a world had after a step (for tests)
+
+// ----- Inline definitions: a look runs these for every changed collider -----
+
+[[gnu::always_inline]] inline bool same_locals(const Transform& t, const Locals& l) {
+    const glm::vec3 position = t.local_position();
+    if (std::memcmp(&position, &l.position, sizeof position) != 0) return false;
+    const glm::quat rotation = t.local_rotation();
+    const glm::vec3 scale = t.local_scale();
+    return std::memcmp(&rotation, &l.rotation, sizeof rotation) == 0 &&
+           std::memcmp(&scale, &l.scale, sizeof scale) == 0;
+}
+
+inline bool same_pose_source(const Transform& t, uint64_t seen, const PoseSource& source) {
+    const Transform* parent = t.parent();
+    if (!source.recorded || parent != source.parent || t.pose_debtor() || !same_locals(t, source.own))
+        return false;
+    if (!parent || !parent->moved_since(seen)) return true;
+    const Transform* grandparent = parent->parent();
+    if (grandparent != source.grandparent || parent->pose_debtor() ||
+        !same_locals(*parent, source.parent_own))
+        return false;
+    return !grandparent || !grandparent->moved_since(seen);
+}
 
 }  // namespace ff::physics_detail

@@ -192,6 +192,12 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
              s.ball->transform().set_position({20, 0, 20});
              s.ball->transform().set_position({-3, 0, 2});
          }},
+        {"written again with the values they had",
+         [](World&, Scene& s) {
+             s.ball->transform().set_position(s.ball->transform().position());
+             s.parent->transform().set_rotation(s.parent->transform().rotation());
+             s.kid->transform().set_local_scale(s.kid->transform().local_scale());
+         }},
     };
     for (const ChangeCase& c : cases) {
         std::vector<std::string> seen;
@@ -210,6 +216,68 @@ TEST(PhysicsChangeTracking, EachChangeReachesTheNextQueryAsInAWorldBuiltAnew) {
         fresh.step(1.0f / 60.0f);
         expect_same(seen, probe(fresh.system<PhysicsWorld>()), c.name);
     }
+}
+
+// A collider's transform and its parent written again with the values they
+// had (as game code does every frame) keep its pose only while nothing else
+// in its chain changed.
+TEST(PhysicsChangeTracking, ATransformWrittenAgainAsItWasStillFollowsItsChain) {
+    set_physics_settings(PhysicsSettings{});
+    World w;
+    Scene s = build_scene(w);
+    s.parent->transform().set_parent(&s.other_parent->transform(), false);  // other parent > parent > kid
+    w.step(1.0f / 60.0f);
+    PhysicsWorld& p = w.system<PhysicsWorld>();
+    auto kid_at = [&](glm::vec3 at) {
+        for (Collider* c : p.overlap_sphere(at, 0.05f))
+            if (&c->game_object() == s.kid) return true;
+        return false;
+    };
+    Transform& kid = s.kid->transform();
+    Transform& parent = s.parent->transform();
+    const std::vector<ChangeCase> rounds = {
+        {"nothing else", [](World&, Scene&) {}},
+        {"grandparent moved",
+         [](World&, Scene& sc) {
+             sc.other_parent->transform().set_position({3, 0, -3});
+         }},
+        {"grandparent written again",
+         [](World&, Scene& sc) {
+             Transform& g = sc.other_parent->transform();
+             g.set_local_scale(g.local_scale());
+         }},
+        {"grandparent turned",
+         [](World&, Scene& sc) {
+             sc.other_parent->transform().set_rotation(quat_from_euler({0, 30, 0}));
+         }},
+        {"parent moved",
+         [](World&, Scene& sc) {
+             sc.parent->transform().set_local_position({2, 0, 1});
+         }},
+        {"kid scaled",
+         [](World&, Scene& sc) {
+             sc.kid->transform().set_local_scale({2, 2, 2});
+         }},
+        {"parent re-parented", [](World&, Scene& sc) { sc.parent->transform().set_parent(nullptr, false); }},
+    };
+    auto write_again = [&] {
+        kid.set_local_position(kid.local_position());
+        parent.set_local_rotation(parent.local_rotation());
+    };
+    for (const ChangeCase& r : rounds) {
+        const glm::vec3 before = kid.position();
+        write_again();  // a frame where nothing but that happens, then one with the change
+        w.step(1.0f / 60.0f);
+        ASSERT_TRUE(kid_at(before)) << r.name;
+        write_again();
+        r.change(w, s);
+        w.step(1.0f / 60.0f);
+        EXPECT_TRUE(kid_at(kid.position())) << r.name;
+        if (glm::distance(before, kid.position()) > 0.5f) {
+            EXPECT_FALSE(kid_at(before)) << r.name;
+        }
+    }
+    EXPECT_GT(glm::distance(kid.position(), glm::vec3(6, 0, 5)), 1.0f);  // it went somewhere
 }
 
 // Writes a pose when someone looks (as an animator of a run that draws nothing).
