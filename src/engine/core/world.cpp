@@ -35,6 +35,7 @@ World::~World() {
     roots_.clear();
     owned_.clear();
     systems_by_slot_.clear();
+    for (auto& list : stepping_) list.clear();
     while (!systems_.empty()) systems_.pop_back();  // last made, first gone
 }
 
@@ -48,11 +49,13 @@ void World::step(float real_dt) {
     time.delta_time_ = unscaled * scale;
     time.time_ += time.delta_time_;
     time.unscaled_time_ += unscaled;
+    drop_idle_systems();
 
     {
         // Steps 1 to 6 walk the world's lists: nothing may free objects under them.
         const Walk walk(*this);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->input_step();
+        const std::vector<System*>& input = stepping_[0];
+        for (size_t i = 0; i < input.size(); ++i) input[i]->input_step();
 
         if (time.fixed_delta_time > 0) {
             time.fixed_accumulator_ += time.delta_time_;
@@ -62,13 +65,23 @@ void World::step(float real_dt) {
             }
         }
         frame_step();
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->navigation_step(time.delta_time_);
+        const std::vector<System*>& navigation = stepping_[2];
+        for (size_t i = 0; i < navigation.size(); ++i) navigation[i]->navigation_step(time.delta_time_);
         routines_.step();
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->animation_step(time.delta_time_);
+        const std::vector<System*>& animation = stepping_[3];
+        for (size_t i = 0; i < animation.size(); ++i) animation[i]->animation_step(time.delta_time_);
     }
     end_of_frame();
     if (render_enabled)
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render_step();
+        for (size_t i = 0; i < stepping_[4].size(); ++i) stepping_[4][i]->render_step();
+}
+
+// Outside the step loops, which may see systems made under them join the lists.
+void World::drop_idle_systems() {
+    for (size_t k = 0; k < stepping_.size(); ++k) {
+        const unsigned bit = 1u << k;
+        std::erase_if(stepping_[k], [bit](const System* s) { return (s->idle_ & bit) != 0; });
+    }
 }
 
 void World::run_frames(int frames, float real_dt) {
@@ -118,7 +131,8 @@ void World::fixed_step() {
         Behaviour* b = behaviours_[i];
         if (!doomed(*b)) invoke(*b, "fixed_update", [b] { b->fixed_update(); });
     }
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics_step(time.fixed_delta_time);
+    const std::vector<System*>& physics = stepping_[1];
+    for (size_t i = 0; i < physics.size(); ++i) physics[i]->physics_step(time.fixed_delta_time);
     time.in_fixed_step = false;
 }
 

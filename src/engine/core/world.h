@@ -282,6 +282,11 @@ private:
 
     std::vector<std::unique_ptr<System>> systems_;  // in the order made
     std::vector<System*> systems_by_slot_;          // at detail::system_slot<S>() (null: none)
+    // Per step (bit k of System::Step): the systems that may do something in
+    // it, in the order made. A system joins every list when made and leaves a
+    // list at the start of the frame after its default of that step ran.
+    std::array<std::vector<System*>, System::kSteps> stepping_;
+    void drop_idle_systems();
 
     // (behaviour, callback) already logged; entries of freed behaviours are pruned.
     std::vector<std::pair<Ref<Object>, const char*>> reported_;
@@ -315,6 +320,7 @@ template <class S> S& World::system() {
     const size_t slot = detail::system_slot<std::remove_cv_t<S>>();
     if (slot >= systems_by_slot_.size()) systems_by_slot_.resize(slot + 1, nullptr);
     systems_by_slot_[slot] = owned.get();
+    for (auto& list : stepping_) list.push_back(owned.get());
     systems_.push_back(std::move(owned));
     return ref;
 }
