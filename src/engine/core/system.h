@@ -24,11 +24,13 @@ public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    virtual void input_step() {}
-    virtual void physics_step(float /*fixed_dt*/) {}
-    virtual void navigation_step(float /*dt*/) {}
-    virtual void animation_step(float /*dt*/) {}
-    virtual void render_step() {}
+    // The defaults do nothing; the first time one runs, the world learns that
+    // this system's class has nothing to do in that step and calls it no more.
+    virtual void input_step() { idle_ |= kInputStep; }
+    virtual void physics_step(float /*fixed_dt*/) { idle_ |= kPhysicsStep; }
+    virtual void navigation_step(float /*dt*/) { idle_ |= kNavigationStep; }
+    virtual void animation_step(float /*dt*/) { idle_ |= kAnimationStep; }
+    virtual void render_step() { idle_ |= kRenderStep; }
     // After a scene's objects are created and awake, before any of them starts.
     virtual void scene_loaded() {}
 
@@ -36,7 +38,17 @@ protected:
     World& world() const { return world_; }
 
 private:
+    friend class World;
+    enum Step : unsigned char {
+        kInputStep = 1,
+        kPhysicsStep = 2,
+        kNavigationStep = 4,
+        kAnimationStep = 8,
+        kRenderStep = 16,
+    };
+    static constexpr int kSteps = 5;
     World& world_;
+    unsigned char idle_ = 0;  // the steps whose default ran
 };
 
 }  // namespace ff

@@ -238,7 +238,9 @@ private:
 
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;
-    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
+    // Every object, in creation order (the same as objects_), for freeing:
+    // the sweep and the destructor delete them.
+    std::vector<GameObject*> owned_;
     // Per tag searched for so far: the objects with that tag, in creation
     // order (a tag search reads these, not every object). Kept up to date by
     // create, sweep and tag changes.
@@ -282,6 +284,11 @@ private:
 
     std::vector<std::unique_ptr<System>> systems_;  // in the order made
     std::vector<System*> systems_by_slot_;          // at detail::system_slot<S>() (null: none)
+    // Per step (bit k of System::Step): the systems that may do something in
+    // it, in the order made. A system joins every list when made and leaves a
+    // list at the start of the frame after its default of that step ran.
+    std::array<std::vector<System*>, System::kSteps> stepping_;
+    void drop_idle_systems();
 
     // (behaviour, callback) already logged; entries of freed behaviours are pruned.
     std::vector<std::pair<Ref<Object>, const char*>> reported_;
@@ -315,6 +322,7 @@ template <class S> S& World::system() {
     const size_t slot = detail::system_slot<std::remove_cv_t<S>>();
     if (slot >= systems_by_slot_.size()) systems_by_slot_.resize(slot + 1, nullptr);
     systems_by_slot_[slot] = owned.get();
+    for (auto& list : stepping_) list.push_back(owned.get());
     systems_.push_back(std::move(owned));
     return ref;
 }

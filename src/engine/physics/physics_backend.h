@@ -172,7 +172,7 @@ struct PhysicsWorld::Impl {
     World& world;
     PhysicsSettings settings;
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config;  // with physics_detail::contact_pool_size
     ContactDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

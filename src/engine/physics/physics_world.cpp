@@ -28,6 +28,13 @@ btTransform shape_transform(const Pose& p, const ShapeDims& d) {
 }
 
 uint64_t next_collider_serial = 0;
+
+btDefaultCollisionConstructionInfo collision_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = std::max(1, physics_detail::contact_pool_size);
+    info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(1, physics_detail::contact_pool_size);
+    return info;
+}
 }  // namespace
 
 // ===== Components ==========================================================
@@ -174,7 +181,8 @@ private:
 }  // namespace
 
 PhysicsWorld::Impl::Impl(World& w, const PhysicsSettings& s)
-    : world(w), settings(s), dispatcher(config, *this), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    : world(w), settings(s), config(collision_pools()), dispatcher(config, *this),
+      dynamics(&dispatcher, &broadphase, &solver, &config) {
     // Bullet's broadphase tree keeps each leaf this much larger than its
     // object (metres; Bullet's default is 0.05), so that units moving a few
     // centimetres a step seldom restructure the tree. A process-wide Bullet
@@ -660,6 +668,7 @@ void PhysicsWorld::Impl::step(float dt) {
     sync(true, dt);
     own_touches.clear();
     dynamics.stepSimulation(dt, 0, dt);  // fills own_touches through the near callback
+    physics_detail::most_manifolds = std::max(physics_detail::most_manifolds, dispatcher.getNumManifolds());
     write_back(dt);
     find_contacts();
     send_events();

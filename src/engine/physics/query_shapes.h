@@ -116,4 +116,14 @@ std::optional<ShapeContact> shape_contact(const WorldShape& a, const WorldShape&
 inline bool skip_idle_pairs = true;
 inline uint64_t idle_pair_skips = 0;  // how many such steps were skipped (for tests)
 
+// How many Bullet contact manifolds and contact algorithms a physics world made
+// from now on keeps room for up front. Bullet takes further ones from the heap
+// (the same objects, placed elsewhere), so this is only about speed: room for
+// 4,096 of each (Bullet's default, ~4 MB written when the world is made) cost
+// a few milliseconds of every scene load, while a level's fight has at most 4
+// at once (only the commander is pushed by Bullet). Tests make it tiny to
+// compare.
+inline int contact_pool_size = 64;
+inline int most_manifolds = 0;  // the most manifolds a world had after a step (for tests)
+
 }  // namespace ff::physics_detail

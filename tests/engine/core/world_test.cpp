@@ -261,6 +261,47 @@ TEST(Systems, EachWorldFindsItsOwnSystemOfEachType) {
     EXPECT_EQ(a.find_system<Second>(), nullptr);
 }
 
+// Systems take the steps their class has in the order they were made, every
+// frame; one made during a step takes the later steps of that frame. A system
+// with no steps of its own (whose defaults run once and are then skipped)
+// changes nothing of that.
+TEST(Systems, TakeTheirStepsInTheOrderMadeAlsoWhenMadeDuringAStep) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    struct Late : System {
+        using System::System;
+        void animation_step(float) override { calls.push_back("late animation"); }
+    };
+    struct Idle : System {
+        using System::System;
+    };
+    struct Early : System {
+        using System::System;
+        bool make_late = false;
+        void input_step() override {
+            calls.push_back("early input");
+            if (make_late) world().system<Late>();
+        }
+        void physics_step(float) override { calls.push_back("early physics"); }
+        void animation_step(float) override { calls.push_back("early animation"); }
+    };
+    World w;
+    Early& early = w.system<Early>();
+    w.system<Idle>();
+    w.step(0.01f);  // under one fixed step: no physics
+    EXPECT_EQ(calls, (std::vector<std::string>{"early input", "early animation"}));
+    calls.clear();
+    early.make_late = true;
+    w.step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"early input", "early physics", "early animation",
+                                               "late animation"}));
+    calls.clear();
+    early.make_late = false;
+    w.run_frames(2, 0.001f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"early input", "early animation", "late animation",
+                                               "early input", "early animation", "late animation"}));
+}
+
 namespace {
 struct Listener : Behaviour {
     std::vector<std::string> got;

@@ -2,7 +2,9 @@
 // are out of its reach with an empty manifold. A run of a busy scene must go
 // bit for bit as one where every such step runs: the same events in the same
 // order, the same contact points and relative velocities, the same poses and
-// velocities after every step.
+// velocities after every step. The same holds for a world whose room for
+// Bullet's manifolds and contact algorithms runs out (Bullet then takes them
+// from the heap).
 
 #include "contact_log.h"
 #include "engine/physics/query_shapes.h"
@@ -25,11 +27,15 @@ std::ostream& operator<<(std::ostream& o, glm::vec3 v) { return o << v.x << "," 
 struct Played {
     std::vector<std::string> lines;
     uint64_t skipped = 0;
+    int most_manifolds = 0;
 };
 
-Played play(bool skip) {
+Played play(bool skip, int pool = physics_detail::contact_pool_size) {
     set_physics_settings(PhysicsSettings{});
     physics_detail::skip_idle_pairs = skip;
+    const int pool_before = physics_detail::contact_pool_size;
+    physics_detail::contact_pool_size = pool;
+    physics_detail::most_manifolds = 0;
     const uint64_t skips_before = physics_detail::idle_pair_skips;
     ContactJournal journal;
     Played run;
@@ -141,7 +147,9 @@ Played play(bool skip) {
             }
     }
     run.skipped = physics_detail::idle_pair_skips - skips_before;
+    run.most_manifolds = physics_detail::most_manifolds;
     physics_detail::skip_idle_pairs = true;
+    physics_detail::contact_pool_size = pool_before;
     return run;
 }
 
@@ -166,6 +174,15 @@ TEST(PhysicsIdlePairs, ARunGoesBitForBitAsOneThatRunsEveryContactStep) {
     ASSERT_EQ(skipping.lines.size(), every.lines.size());
     for (size_t i = 0; i < skipping.lines.size(); ++i)
         ASSERT_EQ(skipping.lines[i], every.lines[i]) << "line " << i;
+}
+
+TEST(PhysicsIdlePairs, ManifoldsBeyondTheReservedRoomChangeNothing) {
+    const Played roomy = play(true, 4096);
+    const Played cramped = play(true, 1);
+    EXPECT_GE(cramped.most_manifolds, 5);  // the walker, the balls and the crate on the ground at once
+    ASSERT_EQ(roomy.lines.size(), cramped.lines.size());
+    for (size_t i = 0; i < roomy.lines.size(); ++i)
+        ASSERT_EQ(roomy.lines[i], cramped.lines[i]) << "line " << i;
 }
 
 }  // namespace
