@@ -98,8 +98,9 @@ struct NavMeshWorld::Backend {
     std::vector<Clearance> clearance;
     // In `movers`: of another kind, touch or range at the last check.
     std::vector<size_t> new_walkers, new_overlapping;
-    int cleared = 0;           // still agents the last check passed on their clearances
-    bool lists_stale = false;  // a radius or height changed: every neighbour list changes
+    std::vector<int> was_moving;  // slots of the walkers and overlapping ones of the last check
+    int cleared = 0;              // still agents the last check passed on their clearances
+    bool lists_stale = false;     // a radius or height changed: every neighbour list changes
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -534,8 +535,10 @@ void NavMeshWorld::park_standing_agents() {
     // it from each new one, is out of reach of all without a look at each.
     const size_t overlapping = movers.size();
     std::vector<Backend::Clearance>& clearance = b.clearance;
-    if (clearance.size() != static_cast<size_t>(b.capacity))
+    if (clearance.size() != static_cast<size_t>(b.capacity)) {
         clearance.assign(static_cast<size_t>(b.capacity), {});
+        b.was_moving.clear();
+    }
     const auto moved_since = [&clearance](int slot, float x, float z) {
         const Backend::Clearance& c = clearance[static_cast<size_t>(slot)];
         return std::sqrt((x - c.x) * (x - c.x) + (z - c.z) * (z - c.z));
@@ -595,6 +598,8 @@ void NavMeshWorld::park_standing_agents() {
         const float own = ag->params.collisionQueryRange, radius = ag->params.radius;
         bool pushed = false, in_reach = false;
         c.walkers = c.overlapping = std::numeric_limits<float>::infinity();
+        c.x = ag->npos[0], c.z = ag->npos[2];  // measured from here
+        c.touch = radius + kStepReach, c.range = own;
         for (size_t m = 0; m < walkers; ++m) {
             const float d = dist_sq(ag, m);
             const float touch = radius + movers.touch[m];
@@ -615,20 +620,18 @@ void NavMeshWorld::park_standing_agents() {
         movers.add(*ag, a->crowd_index_);
         k = kPushed;
     }
-    // Where everyone stands for the next check, and who walks or overlaps.
-    for (const NavMeshAgent* a : agents_) {
-        if (a->crowd_index_ < 0) continue;
-        Backend::Clearance& c = clearance[static_cast<size_t>(a->crowd_index_)];
-        const dtCrowdAgent& ag = b.agent(a->crowd_index_);
-        c.x = ag.npos[0];
-        c.z = ag.npos[2];
-        c.touch = ag.params.radius + kStepReach;
-        c.range = ag.params.collisionQueryRange;
-        c.was = kStill;
-        if (kind[static_cast<size_t>(a->crowd_index_)] == kWalks) c.walkers = c.overlapping = -1;
+    // Who walks or overlaps, where and how wide, for the next check (a
+    // still agent's own place and size are kept from when it was measured).
+    for (const int slot : b.was_moving) clearance[static_cast<size_t>(slot)].was = kStill;
+    b.was_moving.clear();
+    for (size_t m = 0; m < overlapping; ++m) {
+        Backend::Clearance& c = clearance[static_cast<size_t>(movers.slot[m])];
+        c.x = movers.x[m], c.z = movers.z[m];
+        c.touch = movers.touch[m], c.range = movers.range[m];
+        c.was = m < walkers ? kWalks : kPushed;
+        c.walkers = c.overlapping = -1;
+        b.was_moving.push_back(movers.slot[m]);
     }
-    for (size_t m = 0; m < overlapping; ++m)
-        clearance[static_cast<size_t>(movers.slot[m])].was = m < walkers ? kWalks : kPushed;
     int parked = 0, frozen = 0;
     for (size_t i = 0; i < standing.size(); ++i) {
         auto [a, ag] = standing[i];
