@@ -94,12 +94,12 @@ void Transform::attach_watches() {
 Transform& Transform::child(int index) const { return *children_.at(static_cast<size_t>(index)); }
 
 int Transform::sibling_index() const {
-    const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
     if (!parent_) {
         const auto& roots = game_object().world().roots();
         auto it = std::find(roots.begin(), roots.end(), &game_object());
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
+    const auto& list = parent_->children_;
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 

@@ -33,6 +33,7 @@ World::~World() {
     dead_.clear();
     tagged_.clear();
     roots_.clear();
+    for (GameObject* go : owned_) delete go;  // in creation order
     owned_.clear();
     systems_by_slot_.clear();
     for (auto& list : stepping_) list.clear();
@@ -174,8 +175,15 @@ GameObject& World::create(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& go = *owned;
     go.creation_ = ++created_;
-    owned_.push_back(std::move(owned));
+    // objects_ and owned_ hold the same objects at the same places.
     objects_.push_back(&go);
+    try {
+        owned_.push_back(&go);
+    } catch (...) {
+        objects_.pop_back();
+        throw;
+    }
+    owned.release();  // owned_ frees it
     if (parent) {
         go.transform_->parent_ = parent;
         go.transform_->changed();
@@ -441,19 +449,23 @@ void World::sweep_behaviours() {
 }
 
 namespace {
-// Drops the objects of `dead` (in creation order) from `list`, which is in
-// creation order too: each is found by a binary search, and only the part of
-// the list after the first one moves.
-template <class List, class Get>
-void drop_dead(List& list, const std::vector<GameObject*>& dead, Get object) {
+// Where the objects of `dead` (in creation order) stand in `list`, which is in
+// creation order too: each is found by a binary search.
+std::vector<size_t> places_of(const std::vector<GameObject*>& list, const std::vector<GameObject*>& dead) {
     std::vector<size_t> at;
     auto from = list.begin();
     for (GameObject* d : dead) {
         from = std::lower_bound(from, list.end(), d->creation(),
-                                [&](const auto& e, uint64_t c) { return object(e)->creation() < c; });
+                                [](const GameObject* e, uint64_t c) { return e->creation() < c; });
         if (from == list.end()) break;
-        if (object(*from) == d) at.push_back(static_cast<size_t>(from - list.begin()));
+        if (*from == d) at.push_back(static_cast<size_t>(from - list.begin()));
     }
+    return at;
+}
+
+// Closes `list` up over the places `at` (ascending): only the part of the
+// list after the first one moves.
+void close_up(std::vector<GameObject*>& list, const std::vector<size_t>& at) {
     if (at.empty()) return;
     size_t out = at.front(), next = 0;
     for (size_t i = at.front(); i < list.size(); ++i) {
@@ -461,7 +473,7 @@ void drop_dead(List& list, const std::vector<GameObject*>& dead, Get object) {
             ++next;
             continue;
         }
-        list[out++] = std::move(list[i]);
+        list[out++] = list[i];
     }
     list.resize(out);
 }
@@ -474,18 +486,23 @@ void World::sweep() {
               [](const GameObject* a, const GameObject* b) { return a->creation_ < b->creation_; });
     dead_.erase(std::unique(dead_.begin(), dead_.end()), dead_.end());
     auto dying = [](const GameObject* go) { return go->dying_; };
+    // The places of the dead in objects_, which are their places in owned_ too
+    // (both hold every object in creation order).
+    std::vector<size_t> gone;
     if (!dead_.empty()) {
         std::erase_if(roots_, dying);  // roots are not in creation order (a child can become one)
-        drop_dead(objects_, dead_, [](GameObject* go) { return go; });
+        gone = places_of(objects_, dead_);
+        close_up(objects_, gone);
         // The dead left the seen lists as they went (destroy_tree).
-        for (auto& [tag, list] : tagged_) drop_dead(list.all, dead_, [](GameObject* go) { return go; });
+        for (auto& [tag, list] : tagged_) close_up(list.all, places_of(list.all, dead_));
         std::erase_if(destroy_requests_, dying);
     }
     sweep_behaviours();
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
-    if (!dead_.empty())
-        drop_dead(owned_, dead_, [](const std::unique_ptr<GameObject>& go) { return go.get(); });
+    // Freed last (the sweeps above read the dead), in creation order.
+    for (size_t p : gone) delete owned_[p];
+    close_up(owned_, gone);
     dead_.clear();
     prune_reported();
 }

@@ -238,7 +238,9 @@ private:
 
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> objects_;
-    std::vector<std::unique_ptr<GameObject>> owned_;  // every object, for freeing
+    // Every object, in creation order (the same as objects_), for freeing:
+    // the sweep and the destructor delete them.
+    std::vector<GameObject*> owned_;
     // Per tag searched for so far: the objects with that tag, in creation
     // order (a tag search reads these, not every object). Kept up to date by
     // create, sweep and tag changes.

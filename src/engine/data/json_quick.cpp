@@ -119,7 +119,7 @@ private:
     bool object(json& out, int depth) {
         if (depth > kMaxJsonDepth) return false;
         ++at_;
-        out = json::object();
+        out = json::object_t();
         json::object_t& members = *out.get_ptr<json::object_t*>();
         skip_space();
         if (at_ < end_ && *at_ == '}') {
@@ -171,7 +171,9 @@ private:
             }
             const auto c = static_cast<unsigned char>(*at_);
             if (c == '"') {
-                s.append(run, at_);
+                // Most strings have no escapes: made at once at their size.
+                if (s.empty()) s = std::string(run, at_);
+                else s.append(run, at_);
                 ++at_;
                 return true;
             }

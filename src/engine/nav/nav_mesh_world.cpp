@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ constexpr float kStepReach = 1.0f;
 // m: added to neighbour ranges when parking, for rounding between our
 // distances and the crowd's.
 constexpr float kRangeSlack = 0.01f;
+// m: taken off every clearance the parking check works out, and added to the
+// distance it covers, for rounding (far more than a float loses over a level).
+constexpr float kClearSlack = 0.02f;
 
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -64,9 +68,11 @@ struct NavMeshWorld::Backend {
     // check runs through them once per standing agent).
     struct Movers {
         std::vector<float> x, z, touch, range;  // touch: radius plus kStepReach
+        std::vector<int> slot;
         size_t size() const { return x.size(); }
-        void clear() { x.clear(), z.clear(), touch.clear(), range.clear(); }
-        void add(const dtCrowdAgent& ag) {
+        void clear() { x.clear(), z.clear(), touch.clear(), range.clear(), slot.clear(); }
+        void add(const dtCrowdAgent& ag, int index) {
+            slot.push_back(index);
             x.push_back(ag.npos[0]);
             z.push_back(ag.npos[2]);
             touch.push_back(ag.params.radius + kStepReach);
@@ -77,7 +83,24 @@ struct NavMeshWorld::Backend {
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
     std::vector<unsigned char> kind;  // by crowd slot: still, walks or may be pushed this step
     std::vector<unsigned char> near;
-    bool lists_stale = false;  // a radius or height changed: every neighbour list changes
+    // Clearances, by crowd slot, as of the last parking check: how much
+    // farther every walker (and every overlapping agent) then was from a
+    // still agent than the distance at which the check would count it
+    // (negative: not known); and where each agent stood, its touch and range
+    // as in `Movers`, and whether it walked or overlapped. A still agent
+    // whose clearances are left after taking off how far those have moved
+    // since is out of their reach without looking at each
+    // (docs/navigation.md, Parking).
+    struct Clearance {
+        float walkers = -1, overlapping = -1, x = 0, z = 0, touch = -1, range = -1;
+        unsigned char was = 0;  // kind at the last check
+    };
+    std::vector<Clearance> clearance;
+    // In `movers`: of another kind, touch or range at the last check.
+    std::vector<size_t> new_walkers, new_overlapping;
+    std::vector<int> was_moving;  // slots of the walkers and overlapping ones of the last check
+    int cleared = 0;              // still agents the last check passed on their clearances
+    bool lists_stale = false;     // a radius or height changed: every neighbour list changes
     // Scratch for whole-path lengths (no allocation per call).
     mutable float straight[kMaxStraightPath * 3];
     mutable unsigned char straight_flags[kMaxStraightPath];
@@ -201,6 +224,8 @@ int NavMeshWorld::frozen_count() const {
     return static_cast<int>(
         std::count_if(agents_.begin(), agents_.end(), [](const NavMeshAgent* a) { return a->frozen_; }));
 }
+
+int NavMeshWorld::cleared_count() const { return backend_->cleared; }
 
 void NavMeshWorld::scene_loaded() {
     // A scene without ground and agents (a menu) needs no mesh and no message.
@@ -423,6 +448,7 @@ void NavMeshWorld::navigation_step(float dt) {
     for (NavMeshAgent* a : agents_)
         if (a->crowd_index_ >= 0) apply_requests(*a);
     if (dt > 0) {
+        b.cleared = 0;
         if (parking) park_standing_agents();
         b.lists_stale = false;
         b.crowd->update(dt, nullptr);
@@ -473,7 +499,7 @@ void NavMeshWorld::park_standing_agents() {
                             ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
                             dtVlenSqr(ag->dvel) == 0;
         if (!stands) {
-            movers.add(*ag);
+            movers.add(*ag, a->crowd_index_);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
         } else {
             standing.emplace_back(a, ag);
@@ -499,31 +525,112 @@ void NavMeshWorld::park_standing_agents() {
             }
         }
         if (apart) continue;
-        movers.add(*ag);
+        movers.add(*ag, a->crowd_index_);
         kind[static_cast<size_t>(a->crowd_index_)] = kPushed;
     }
     // One look from each standing agent at the walkers and the overlapping
     // ones finds both whom they may push and who is within a walker's reach.
+    // Neither is farther than `reach`; a still agent whose clearance from the
+    // last check outlasts how far they moved since, and that is farther than
+    // it from each new one, is out of reach of all without a look at each.
     const size_t overlapping = movers.size();
+    std::vector<Backend::Clearance>& clearance = b.clearance;
+    if (clearance.size() != static_cast<size_t>(b.capacity)) {
+        clearance.assign(static_cast<size_t>(b.capacity), {});
+        b.was_moving.clear();
+    }
+    const auto moved_since = [&clearance](int slot, float x, float z) {
+        const Backend::Clearance& c = clearance[static_cast<size_t>(slot)];
+        return std::sqrt((x - c.x) * (x - c.x) + (z - c.z) * (z - c.z));
+    };
+    // The farthest any walker (overlapping one) of the last check has moved
+    // since, and those that were not one then.
+    float walked = 0, shoved = 0;
+    b.new_walkers.clear();
+    b.new_overlapping.clear();
+    for (size_t m = 0; m < overlapping; ++m) {
+        const int slot = movers.slot[m];
+        const Backend::Clearance& c = clearance[static_cast<size_t>(slot)];
+        const bool walks = m < walkers;
+        if (c.was != (walks ? kWalks : kPushed) || c.touch != movers.touch[m] || c.range != movers.range[m])
+            (walks ? b.new_walkers : b.new_overlapping).push_back(m);
+        else
+            (walks ? walked : shoved) =
+                std::max(walks ? walked : shoved, moved_since(slot, movers.x[m], movers.z[m]));
+    }
+    // How much farther than the check's distance each is: within its touch,
+    // and for a walker also within either neighbour range.
+    const auto beyond_walker = [&](const dtCrowdAgent* ag, size_t m, float d) {
+        const float touch = ag->params.radius + movers.touch[m];
+        const float reach = std::max(ag->params.collisionQueryRange, movers.range[m]) + kRangeSlack;
+        return std::sqrt(d) - std::max(touch, reach) - kClearSlack;
+    };
+    const auto beyond_overlapping = [&](const dtCrowdAgent* ag, size_t m, float d) {
+        return std::sqrt(d) - (ag->params.radius + movers.touch[m]) - kClearSlack;
+    };
     std::vector<unsigned char>& near = b.near;  // by place in `standing`: within a walker's reach
     near.assign(standing.size(), 0);
     for (size_t i = 0; i < standing.size(); ++i) {
         auto [a, ag] = standing[i];
         unsigned char& k = kind[static_cast<size_t>(a->crowd_index_)];
+        Backend::Clearance& c = clearance[static_cast<size_t>(a->crowd_index_)];
+        if (k != kStill || c.touch != ag->params.radius + kStepReach ||
+            c.range != ag->params.collisionQueryRange)
+            c.walkers = c.overlapping = -1;
         if (k != kStill) continue;
+        if (parking_clearances && c.walkers > 0 && c.overlapping > 0) {
+            const float own_move = moved_since(a->crowd_index_, ag->npos[0], ag->npos[2]);
+            c.walkers -= walked + own_move;
+            c.overlapping -= shoved + own_move;
+            for (size_t j = 0; c.walkers > 0 && j < b.new_walkers.size(); ++j) {
+                const size_t m = b.new_walkers[j];
+                c.walkers = std::min(c.walkers, beyond_walker(ag, m, dist_sq(ag, m)));
+            }
+            for (size_t j = 0; c.overlapping > 0 && j < b.new_overlapping.size(); ++j) {
+                const size_t m = b.new_overlapping[j];
+                c.overlapping = std::min(c.overlapping, beyond_overlapping(ag, m, dist_sq(ag, m)));
+            }
+            if (c.walkers > 0 && c.overlapping > 0) {
+                ++b.cleared;
+                continue;  // neither pushed nor within a walker's reach
+            }
+        }
         const float own = ag->params.collisionQueryRange, radius = ag->params.radius;
         bool pushed = false, in_reach = false;
-        for (size_t m = 0; m < overlapping; ++m) {
+        c.walkers = c.overlapping = std::numeric_limits<float>::infinity();
+        c.x = ag->npos[0], c.z = ag->npos[2];  // measured from here
+        c.touch = radius + kStepReach, c.range = own;
+        for (size_t m = 0; m < walkers; ++m) {
             const float d = dist_sq(ag, m);
             const float touch = radius + movers.touch[m];
             const float reach = std::max(own, movers.range[m]) + kRangeSlack;
             pushed |= d <= touch * touch;
-            in_reach |= m < walkers && d <= reach * reach;
+            in_reach |= d <= reach * reach;
+            c.walkers = std::min(c.walkers, beyond_walker(ag, m, d));
+        }
+        for (size_t m = walkers; m < overlapping; ++m) {
+            const float d = dist_sq(ag, m);
+            const float touch = radius + movers.touch[m];
+            pushed |= d <= touch * touch;
+            c.overlapping = std::min(c.overlapping, beyond_overlapping(ag, m, d));
         }
         near[i] = in_reach;
         if (!pushed) continue;
-        movers.add(*ag);
+        c.walkers = c.overlapping = -1;
+        movers.add(*ag, a->crowd_index_);
         k = kPushed;
+    }
+    // Who walks or overlaps, where and how wide, for the next check (a
+    // still agent's own place and size are kept from when it was measured).
+    for (const int slot : b.was_moving) clearance[static_cast<size_t>(slot)].was = kStill;
+    b.was_moving.clear();
+    for (size_t m = 0; m < overlapping; ++m) {
+        Backend::Clearance& c = clearance[static_cast<size_t>(movers.slot[m])];
+        c.x = movers.x[m], c.z = movers.z[m];
+        c.touch = movers.touch[m], c.range = movers.range[m];
+        c.was = m < walkers ? kWalks : kPushed;
+        c.walkers = c.overlapping = -1;
+        b.was_moving.push_back(movers.slot[m]);
     }
     int parked = 0, frozen = 0;
     for (size_t i = 0; i < standing.size(); ++i) {

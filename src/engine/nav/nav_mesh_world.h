@@ -47,6 +47,11 @@ public:
     // Leave standing agents nobody can see out of crowd steps (see Parking
     // above). Changes nothing a unit does; off only to compare against.
     bool parking = true;
+    // Let the parking check pass a still agent on its clearance from the
+    // last check (see docs/navigation.md, Parking) instead of measuring it
+    // against every walker each step. Changes no decision; off only to
+    // compare against.
+    bool parking_clearances = true;
 
     // Builds the nav mesh now. False (one error in the log saying why) when
     // nothing walkable results; the previous mesh is then dropped too.
@@ -62,6 +67,7 @@ public:
     int crowd_capacity() const;  // slots of the current crowd; 0 with no mesh
     int parked_count() const;    // agents the last crowd step left out
     int frozen_count() const;    // agents the last crowd step held still (others saw them)
+    int cleared_count() const;   // still agents the last parking check passed on their clearance
 
     void navigation_step(float dt) override;
     void scene_loaded() override;

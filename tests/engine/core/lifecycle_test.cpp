@@ -234,6 +234,33 @@ TEST(Destroy, ObjectsDueTogetherGoInCreationOrderAndTheOthersKeepTheirSteps) {
     EXPECT_EQ(w.behaviour_count(), 3u);
 }
 
+// The memory of objects that go in one frame is freed in creation order (as
+// their components may let go of engine resources in their destructors), and
+// the world's lists keep the others in order.
+TEST(Destroy, ObjectsGoneTogetherAreFreedInCreationOrder) {
+    static std::vector<int> freed;
+    freed.clear();
+    struct Tracked : Component {
+        int id = 0;
+        ~Tracked() override { freed.push_back(id); }
+    };
+    World w;
+    std::vector<GameObject*> made;
+    for (int id = 0; id < 8; ++id) {
+        made.push_back(&w.create("o"));
+        made.back()->add_component<Tracked>().id = id;
+    }
+    for (int id : {6, 1, 4}) w.destroy(*made[static_cast<size_t>(id)]);
+    w.step(1.0f / 60);
+    EXPECT_EQ(freed, (std::vector<int>{1, 4, 6}));
+    EXPECT_EQ(w.objects(), (std::vector<GameObject*>{made[0], made[2], made[3], made[5], made[7]}));
+    w.destroy(*made[7]);
+    w.destroy(*made[0]);
+    w.step(1.0f / 60);
+    EXPECT_EQ(freed, (std::vector<int>{1, 4, 6, 0, 7}));
+    EXPECT_EQ(w.objects(), (std::vector<GameObject*>{made[2], made[3], made[5]}));
+}
+
 TEST(Destroy, ObjectDestroyedBeforeItStartsNeverStarts) {
     struct SelfDestroying : Behaviour {
         void awake() override { world().destroy(game_object()); }

@@ -1,5 +1,7 @@
 // Parking standing agents changes no move: each case runs with parking on and
 // off, and every unit's place and velocity must be the same in every frame.
+// Passing still units on their clearance changes no parking decision: each
+// case runs with clearances and with every unit measured every step.
 
 #include "nav_fixture.h"
 
@@ -37,14 +39,16 @@ float flat(glm::vec3 a, glm::vec3 b) { return flat_distance(a, b); }
 
 struct Track {
     std::vector<glm::vec3> places, velocities;
-    int most_parked = 0, most_frozen = 0;
+    std::vector<int> parked, frozen;  // by frame
+    int most_parked = 0, most_frozen = 0, most_cleared = 0;
 };
 
-Track run(const ParkingCase& c, bool parking) {
+Track run(const ParkingCase& c, bool parking, bool clearances = true) {
     World w;
     w.create("Ground").add_component<NavWalkable>().size = {60, 0, 60};
     NavMeshWorld& nav = w.system<NavMeshWorld>();
     nav.parking = parking;
+    nav.parking_clearances = clearances;
     EXPECT_TRUE(nav.build());
     std::vector<NavMeshAgent*> units;
     c.setup(w, units);
@@ -54,6 +58,9 @@ Track run(const ParkingCase& c, bool parking) {
         w.step(1.0f / 60);
         t.most_parked = std::max(t.most_parked, nav.parked_count());
         t.most_frozen = std::max(t.most_frozen, nav.frozen_count());
+        t.most_cleared = std::max(t.most_cleared, nav.cleared_count());
+        t.parked.push_back(nav.parked_count());
+        t.frozen.push_back(nav.frozen_count());
         for (const NavMeshAgent* a : units) {
             t.places.push_back(a->transform().position());
             t.velocities.push_back(a->velocity());
@@ -189,6 +196,17 @@ TEST_P(ParkingTest, EveryUnitMovesAsWithoutParking) {
         ASSERT_EQ(with.places[i], without.places[i]) << "sample " << i;
         ASSERT_EQ(with.velocities[i], without.velocities[i]) << "sample " << i;
     }
+}
+
+TEST_P(ParkingTest, ClearancesDecideAsMeasuringEveryStep) {
+    const ParkingCase& c = GetParam();
+    const Track cleared = run(c, true, true);
+    const Track measured = run(c, true, false);
+    EXPECT_GT(cleared.most_cleared, 0);
+    EXPECT_EQ(measured.most_cleared, 0);
+    EXPECT_EQ(cleared.parked, measured.parked);
+    EXPECT_EQ(cleared.frozen, measured.frozen);
+    ASSERT_EQ(cleared.places, measured.places);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParkingTest, ::testing::ValuesIn(kCases), [](const auto& info) {
