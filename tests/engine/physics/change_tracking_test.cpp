@@ -418,18 +418,24 @@ Played play(bool look_at_everything) {
         const glm::vec3 at = b->transform().position();
         std::ostringstream line;
         line << b->name() << " at " << at.x << " " << at.y << " " << at.z;
-        for (const Collision& c : b->get_component<ContactLog>()->collisions)
-            line << " | " << c.collider->game_object().name() << " v " << c.relative_velocity.x << " "
+        const ContactLog& log = *b->get_component<ContactLog>();
+        for (size_t i = 0; i < log.collisions.size(); ++i) {
+            const Collision& c = log.collisions[i];
+            line << " | " << log.hit_names[i] << " v " << c.relative_velocity.x << " "
                  << c.relative_velocity.z << " n" << c.contact_count;
+        }
         run.lines.push_back(line.str());
     }
-    for (GameObject* o : {&mover, &post})
-        for (const Collision& c : o->get_component<ContactLog>()->collisions) {
+    for (GameObject* o : {&mover, &post}) {
+        const ContactLog& log = *o->get_component<ContactLog>();
+        for (size_t i = 0; i < log.collisions.size(); ++i) {
+            const Collision& c = log.collisions[i];
             std::ostringstream line;
-            line << o->name() << " hit by " << c.collider->game_object().name() << " v "
-                 << c.relative_velocity.x << " " << c.relative_velocity.z;
+            line << o->name() << " hit by " << log.hit_names[i] << " v " << c.relative_velocity.x << " "
+                 << c.relative_velocity.z;
             run.lines.push_back(line.str());
         }
+    }
     return run;
 }
 

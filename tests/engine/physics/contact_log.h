@@ -31,6 +31,8 @@ class ContactLog : public ff::Behaviour {
 public:
     ContactJournal* journal = nullptr;
     std::vector<ff::Collision> collisions;
+    // The other object's name at each hit: it may be gone by the time a test reads them.
+    std::vector<std::string> hit_names;
     // Optional reactions, run after the line is written.
     std::function<void(ff::Collider&)> on_enter, on_exit;
     std::function<void(ff::Collision&)> on_hit;
@@ -46,6 +48,7 @@ public:
     void on_collision_enter(ff::Collision& c) override {
         write("hit", *c.collider);
         collisions.push_back(c);
+        hit_names.push_back(c.collider->game_object().name());
         if (on_hit) on_hit(c);
     }
 

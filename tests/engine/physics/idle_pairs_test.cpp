@@ -134,17 +134,20 @@ Played play(bool skip, int pool = physics_detail::contact_pool_size) {
             }
             run.lines.push_back(line.str());
         }
-        for (const Rigidbody* rb : bodies)
-            for (const Collision& c : rb->game_object().get_component<ContactLog>()->collisions) {
+        for (const Rigidbody* rb : bodies) {
+            const ContactLog& log = *rb->game_object().get_component<ContactLog>();
+            for (size_t i = 0; i < log.collisions.size(); ++i) {
+                const Collision& c = log.collisions[i];
                 std::ostringstream line;
-                line << std::hexfloat << rb->game_object().name() << " hit "
-                     << c.collider->game_object().name() << " v" << c.relative_velocity;
+                line << std::hexfloat << rb->game_object().name() << " hit " << log.hit_names[i] << " v"
+                     << c.relative_velocity;
                 for (int k = 0; k < c.contact_count; ++k) {
                     const ContactPoint& cp = c.contact_points[static_cast<size_t>(k)];
                     line << " p" << cp.point << " n" << cp.normal << " s" << cp.separation;
                 }
                 run.lines.push_back(line.str());
             }
+        }
     }
     run.skipped = physics_detail::idle_pair_skips - skips_before;
     run.most_manifolds = physics_detail::most_manifolds;
