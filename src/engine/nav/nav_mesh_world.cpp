@@ -444,9 +444,16 @@ bool NavMeshWorld::nearest_point(glm::vec3 point, glm::vec3& on_mesh) const {
 void NavMeshWorld::navigation_step(float dt) {
     Backend& b = *backend_;
     if (!b.crowd) return;
-    wake_parked_agents();
-    for (NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0) apply_requests(*a);
+    // Parked agents are woken as they come (a placing on the way wakes them all).
+    for (NavMeshAgent* a : agents_) {
+        const bool was_parked = a->parked_;
+        a->frozen_ = false;  // its state is back to walking since the step
+        if (was_parked) {
+            a->parked_ = false;
+            if (a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
+        }
+        if (a->crowd_index_ >= 0) apply_requests(*a, was_parked);
+    }
     if (dt > 0) {
         b.cleared = 0;
         if (parking) park_standing_agents();
@@ -718,7 +725,14 @@ void NavMeshWorld::wake_parked_agents() {
 
 // Before the crowd moves: moves of the transform by others, this frame's
 // destination, and changed settings.
-void NavMeshWorld::apply_requests(NavMeshAgent& a) {
+//
+// An agent the last step left out that was not moved, not asked again and
+// whose settings and goal are those of the last full look is skipped: that
+// look ended on a fixed point (the arrival check cannot fire right after it,
+// and the parameters it pushed are the ones it would push again), and
+// nothing the look reads has changed since, the crowd having left the agent
+// alone and no read-back having run for it.
+void NavMeshWorld::apply_requests(NavMeshAgent& a, bool was_parked) {
     using Goal = NavMeshAgent::Goal;
     const glm::vec3 at = read_position(a);
     const glm::vec3 moved = at - a.position_;
@@ -728,7 +742,9 @@ void NavMeshWorld::apply_requests(NavMeshAgent& a) {
         place(a, at);
         if (a.crowd_index_ < 0) return;
         if (had_destination) a.goal_ = Goal::None, a.asked_ = true;
+        was_parked = false;
     }
+    if (was_parked && !a.asked_ && a.goal_ != Goal::Walking && a.held() == a.held_) return;
     // An arrived agent holds its place: pushed off it, once at rest, it walks back.
     if (a.goal_ == Goal::Arrived && a.velocity_ == glm::vec3(0) &&
         glm::distance(a.position_, a.target_) >
@@ -736,6 +752,7 @@ void NavMeshWorld::apply_requests(NavMeshAgent& a) {
         a.asked_ = true;
     if (a.asked_) start_walk(a);
     sync_params(a);
+    a.held_ = a.held();
 }
 
 void NavMeshWorld::start_walk(NavMeshAgent& a) {
@@ -762,19 +779,30 @@ void NavMeshWorld::start_walk(NavMeshAgent& a) {
 
 void NavMeshWorld::sync_params(NavMeshAgent& a) {
     Backend& b = *backend_;
-    const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
     const dtCrowdAgent& ag = b.agent(a.crowd_index_);
-    // A parked agent is missing from the neighbour lists of those standing
-    // beside it; a step without parking would have listed it.
-    const bool listed = !a.stale_list_ && ag.nneis > 0;
-    const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
     // The crowd looks at the straightening flag only while finding the
     // corners of a path; an agent without a target keeps the flag it has, so
     // a standing agent's parameters stay as they are.
-    const bool straighten = ag.targetState == DT_CROWDAGENT_TARGET_NONE
-                                ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
-                                : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
-    const CrowdParams wanted = wanted_params(a, flags_of(a, remaining, crowded, straighten));
+    const bool no_target = ag.targetState == DT_CROWDAGENT_TARGET_NONE;
+    unsigned char flags;
+    if (no_target && a.goal_ != NavMeshAgent::Goal::Walking) {
+        // Standing: it steers straight whatever is around it (as flags_of
+        // has it for no distance to go).
+        flags =
+            (kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS)) |
+            (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS);
+    } else {
+        const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
+        // A parked agent is missing from the neighbour lists of those standing
+        // beside it; a step without parking would have listed it.
+        const bool listed = !a.stale_list_ && ag.nneis > 0;
+        const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
+        const bool straighten =
+            no_target ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
+                      : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
+        flags = flags_of(a, remaining, crowded, straighten);
+    }
+    const CrowdParams wanted = wanted_params(a, flags);
     if (wanted == a.applied_) return;
     if (wanted.radius != a.applied_.radius || wanted.height != a.applied_.height) b.lists_stale = true;
     const dtCrowdAgentParams p = crowd_params(wanted);
