@@ -65,18 +65,26 @@ struct NavMeshWorld::Backend {
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
     // Scratch for parking.
     // Agents that may move this step, one array per value (the parking
-    // check runs through them once per standing agent).
+    // check runs through them once per standing agent), the first `count`
+    // of each in use.
     struct Movers {
         std::vector<float> x, z, touch, range;  // touch: radius plus kStepReach
         std::vector<int> slot;
-        size_t size() const { return x.size(); }
-        void clear() { x.clear(), z.clear(), touch.clear(), range.clear(), slot.clear(); }
+        size_t count = 0;
+        size_t size() const { return count; }
+        // Empty, with room for `most` (no agent is added twice in a check).
+        void clear(size_t most) {
+            count = 0;
+            if (slot.size() >= most) return;
+            x.resize(most), z.resize(most), touch.resize(most), range.resize(most), slot.resize(most);
+        }
         void add(const dtCrowdAgent& ag, int index) {
-            slot.push_back(index);
-            x.push_back(ag.npos[0]);
-            z.push_back(ag.npos[2]);
-            touch.push_back(ag.params.radius + kStepReach);
-            range.push_back(ag.params.collisionQueryRange);
+            slot[count] = index;
+            x[count] = ag.npos[0];
+            z[count] = ag.npos[2];
+            touch[count] = ag.params.radius + kStepReach;
+            range[count] = ag.params.collisionQueryRange;
+            ++count;
         }
     };
     Movers movers;
@@ -492,7 +500,7 @@ void NavMeshWorld::park_standing_agents() {
     Backend::Movers& movers = b.movers;  // walkers first, then the pushed
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>>& standing = b.standing;
     std::vector<unsigned char>& kind = b.kind;  // by crowd slot
-    movers.clear();
+    movers.clear(agents_.size());
     standing.clear();
     kind.assign(static_cast<size_t>(b.capacity), kStill);
     const auto dist_sq = [&movers](const dtCrowdAgent* ag, size_t m) {
@@ -508,6 +516,7 @@ void NavMeshWorld::park_standing_agents() {
         if (!stands) {
             movers.add(*ag, a->crowd_index_);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
+            a->hidden_ = false;  // see below
         } else {
             standing.emplace_back(a, ag);
         }
@@ -642,6 +651,8 @@ void NavMeshWorld::park_standing_agents() {
     int parked = 0, frozen = 0;
     for (size_t i = 0; i < standing.size(); ++i) {
         auto [a, ag] = standing[i];
+        const bool hidden = a->hidden_;
+        a->hidden_ = false;  // see below
         if (kind[static_cast<size_t>(a->crowd_index_)] != kStill) continue;
         // The pushed ones (walkers and overlapping ones were looked at above).
         bool untouched = true;
@@ -661,6 +672,7 @@ void NavMeshWorld::park_standing_agents() {
         if (!near[i] && current) {
             ag->active = false;
             a->parked_ = true;
+            a->hidden_ = hidden;
             ++parked;
         } else if (near[i]) {
             ag->state = DT_CROWDAGENT_STATE_INVALID;
@@ -670,8 +682,9 @@ void NavMeshWorld::park_standing_agents() {
     }
     // Those taking part note a parked agent their neighbour search would
     // have found (the crowd's test: within range across, heights overlapping);
-    // walkers have none within their range. Parked agents keep theirs.
-    // A frozen one notes whether a step would have listed anyone at all.
+    // walkers have none within their range. Parked agents keep theirs (the
+    // others' notes were cleared above). A frozen one notes whether a step
+    // would have listed anyone at all.
     const auto lists = [](const dtCrowdAgent* t, const dtCrowdAgent* s) {
         float diff[3];
         dtVsub(diff, t->npos, s->npos);
@@ -679,8 +692,6 @@ void NavMeshWorld::park_standing_agents() {
         diff[1] = 0;
         return dtVlenSqr(diff) <= dtSqr(t->params.collisionQueryRange);
     };
-    for (NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0 && !a->parked_) a->hidden_ = false;
     if (parked == 0 && frozen == 0) return;
     for (auto [t, tg] : standing) {
         if (t->parked_) continue;
