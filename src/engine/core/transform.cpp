@@ -188,7 +188,9 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
 glm::vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation()); }
 void Transform::set_local_euler_angles(glm::vec3 d) {
     settle();
-    local_rotation_ = quat_from_euler(d);
+    const glm::quat q = quat_from_euler(d);
+    if (same_bits(local_rotation_, q)) return;
+    local_rotation_ = q;
     changed();
 }
 
@@ -217,7 +219,9 @@ glm::vec3 Transform::position() const {
 
 void Transform::set_position(glm::vec3 p) {
     settle();
-    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    const glm::vec3 local = parent_ ? parent_->inverse_transform_point(p) : p;
+    if (same_bits(local_position_, local)) return;
+    local_position_ = local;
     changed();
 }
 
@@ -229,7 +233,9 @@ glm::quat Transform::rotation() const {
 void Transform::set_rotation(glm::quat q) {
     settle();
     q = glm::normalize(q);
-    local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    const glm::quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    if (same_bits(local_rotation_, local)) return;
+    local_rotation_ = local;
     changed();
 }
 

@@ -8,7 +8,10 @@
 // inverse are kept between calls and worked out again when this transform or
 // an ancestor has changed since (every change moves a process-wide clock, and
 // each transform keeps the clock's reading at its last change), so a change of
-// a parent is seen at once by its children.
+// a parent is seen at once by its children. Writing a local value (directly or
+// through a world setter) the very bits it already holds is no change: the
+// clock stays, and nobody is told, as everything derived from the values is
+// as it was.
 //
 // A watcher (the physics) can ask for change notices: a watched transform,
 // and every ancestor of one, lists itself in the watcher's TransformNotices at
@@ -24,6 +27,7 @@
 #include "engine/core/component.h"
 
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -83,6 +87,7 @@ public:
     }
     void set_local_position(glm::vec3 p) {
         settle();
+        if (same_bits(local_position_, p)) return;
         local_position_ = p;
         changed();
     }
@@ -92,7 +97,9 @@ public:
     }
     void set_local_rotation(glm::quat q) {
         settle();
-        local_rotation_ = glm::normalize(q);
+        q = glm::normalize(q);
+        if (same_bits(local_rotation_, q)) return;
+        local_rotation_ = q;
         changed();
     }
     glm::vec3 local_euler_angles() const;
@@ -103,6 +110,7 @@ public:
     }
     void set_local_scale(glm::vec3 s) {
         settle();
+        if (same_bits(local_scale_, s)) return;
         local_scale_ = s;
         changed();
     }
@@ -182,6 +190,11 @@ private:
     void changed() {
         stamp_ = ++clock_;
         notice();
+    }
+    // A write of the very values a transform holds (bit for bit, so -0 is not
+    // 0) changes nothing that anyone derives from them: it is no change.
+    template <class V> static bool same_bits(const V& held, const V& written) {
+        return std::memcmp(&held, &written, sizeof(V)) == 0;
     }
     void notice() {
         if (notices_ && !listed_) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <random>
@@ -110,6 +111,52 @@ TEST(Transform, KeptWorldMatricesFollowEveryChangeUpTheChain) {
         EXPECT_EQ(c.world_to_local(), glm::inverse(c.local_to_world())) << what;
         expect_near(c.position(), glm::vec3(expected[3]));
     }
+}
+
+// Watchers (the physics, path-finding agents) skip transforms that have not
+// moved since they looked: a write of the very bits held is no move, but a
+// write of other bits is one, also of a zero's other sign.
+TEST(Transform, OnlyAWriteOfOtherBitsCountsAsAMove) {
+    World w;
+    Transform& p = w.create("p").transform();
+    Transform& c = w.create("c", &p).transform();
+    p.set_local_position({1, 2, 3});
+    p.set_local_euler_angles({0, 40, 0});
+    c.set_local_position({0.3f, 0, 0.7f});
+    c.set_local_scale({2, 2, 2});
+    const std::pair<const char*, std::function<void()>> same[] = {
+        {"local position", [&] { c.set_local_position(c.local_position()); }},
+        {"local rotation", [&] { c.set_local_rotation(c.local_rotation()); }},
+        {"local scale", [&] { c.set_local_scale(c.local_scale()); }},
+        {"local angles of a root",
+         [&] {
+             p.set_local_euler_angles({0, 40, 0});
+         }},
+        {"world position of a root", [&] { p.set_position(p.position()); }},
+    };
+    for (const auto& [what, write] : same) {
+        const uint64_t reading = Transform::pose_clock();
+        write();
+        EXPECT_FALSE(c.moved_since(reading)) << what;
+    }
+    const std::pair<const char*, std::function<void()>> other[] = {
+        {"a scale",
+         [&] {
+             c.set_local_scale({2, 2, 2.0001f});
+         }},
+        {"the parent's rotation", [&] { p.set_local_rotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0))); }},
+        {"the child's world position", [&] { c.set_position(c.position() + glm::vec3(0.01f, 0, 0)); }},
+    };
+    for (const auto& [what, write] : other) {
+        const uint64_t reading = Transform::pose_clock();
+        write();
+        EXPECT_TRUE(c.moved_since(reading)) << what;
+    }
+    c.set_local_position({0.3f, 0, 0.7f});
+    const uint64_t reading = Transform::pose_clock();
+    c.set_local_position({0.3f, -0.0f, 0.7f});  // equal, but not the same bits
+    EXPECT_TRUE(c.moved_since(reading));
+    EXPECT_TRUE(std::signbit(c.local_position().y));
 }
 
 TEST(Transform, LookAtFacesTheTarget) {
