@@ -3,7 +3,9 @@
 // document with one root is also made as a template, the form a template file
 // has, and copied twice. What loads is dumped, and the dump loads again.
 // The quick JSON reader reads only what the library's parser reads, into the
-// same document.
+// same document. Read from its text (as scene and template files are), a
+// document makes the same objects, or fails with the same message, as from
+// its parsed document.
 
 #include "ads/service/ads_types.h"
 #include "engine/app/runner.h"
@@ -47,6 +49,54 @@ bool load(const nlohmann::json& doc, nlohmann::json* dumped) {
     return true;
 }
 
+// What a load makes: the dump of the world, or the error.
+template <class Load> std::string outcome(Load&& load) {
+    ff::World world;
+    try {
+        ff::World::Batch batch(world);
+        load(world);
+    } catch (const ff::DataError& e) {
+        return e.what();
+    }
+    return ff::dump_scene(world).dump();
+}
+
+void expect_same(const std::string& from_text, const std::string& from_document, const char* what) {
+    if (from_text == from_document) return;
+    std::fprintf(stderr, "%s read from its text loads otherwise than from its document:\n%s\n%s\n", what,
+                 from_text.c_str(), from_document.c_str());
+    std::abort();
+}
+
+void compare_text_and_document(std::string_view text) {
+    std::string why;
+    const std::optional<nlohmann::json> doc = ff::parse_json(text, why);
+    const auto from_document = [&](auto&& load) {
+        return outcome([&](ff::World& world) {
+            if (!doc) throw ff::DataError("Fuzz.json: " + why);
+            load(world);
+        });
+    };
+    expect_same(outcome([&](ff::World& world) {
+                    ff::PreparedDocument::read(text, "Fuzz.json", "scene Fuzz").load(world);
+                }),
+                from_document([&](ff::World& world) { ff::load_objects(world, *doc, "scene Fuzz"); }),
+                "a scene");
+    const auto copy_twice = [](ff::World& world, const ff::JsonTemplate& tpl) {
+        tpl.create(world, nullptr);
+        tpl.create(world, nullptr);
+    };
+    expect_same(outcome([&](ff::World& world) {
+                    copy_twice(world,
+                               ff::JsonTemplate("Fuzz", ff::PreparedDocument::read(text, "Fuzz.json",
+                                                                                   "Resources/Fuzz.json")));
+                }),
+                from_document([&](ff::World& world) {
+                    copy_twice(world, ff::JsonTemplate("Fuzz", *doc, "Resources/Fuzz.json"));
+                }),
+                "a template");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    compare_text_and_document(text);
     std::string why;
     const auto doc = ff::parse_json(text, why);
     if (!doc) return 0;

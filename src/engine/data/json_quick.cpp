@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -49,7 +50,33 @@ public:
         return at_ == end_;
     }
 
-private:
+    // The pieces QuickJsonReader lends out.
+    bool at_end() const { return at_ == end_; }
+    bool take(char c) {
+        skip_space();
+        if (at_ == end_ || *at_ != c) return false;
+        ++at_;
+        return true;
+    }
+    // A string without escapes at the opening quote, as a view of the text.
+    bool plain_string(std::string_view& s) {
+        if (at_ == end_ || *at_ != '"') return false;
+        const char* run = ++at_;
+        while (at_ < end_) {
+            const auto c = static_cast<unsigned char>(*at_);
+            if (is(*at_, kPlain)) {
+                ++at_;
+            } else if (c == '"') {
+                s = std::string_view(run, static_cast<size_t>(at_ - run));
+                ++at_;
+                return true;
+            } else if (c < 0x80 || !utf8_character()) {
+                return false;  // an escape or a control byte
+            }
+        }
+        return false;
+    }
+
     void skip_space() {
         // Indented files are mostly runs of spaces after a line break: those
         // are stepped over eight bytes at a time.
@@ -342,6 +369,27 @@ private:
 };
 
 }  // namespace
+
+struct QuickJsonReader::Impl : QuickReader {
+    using QuickReader::QuickReader;
+};
+
+QuickJsonReader::QuickJsonReader(std::string_view text) : impl_(std::make_unique<Impl>(text)) {}
+QuickJsonReader::~QuickJsonReader() = default;
+bool QuickJsonReader::at_end() {
+    impl_->skip_space();
+    return impl_->at_end();
+}
+bool QuickJsonReader::take(char c) { return impl_->take(c); }
+bool QuickJsonReader::plain_string(std::string_view& s) {
+    impl_->skip_space();
+    return impl_->plain_string(s);
+}
+bool QuickJsonReader::value(nlohmann::json& out, int depth) {
+    impl_->skip_space();
+    return impl_->value(out, depth);
+}
+bool QuickJsonReader::next_or_close(char close, bool& closed) { return impl_->next_or_close(close, closed); }
 
 std::optional<nlohmann::json> quick_parse_json(std::string_view text) {
     // A byte-order mark, and everything else unusual, is the library's.

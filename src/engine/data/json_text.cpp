@@ -99,7 +99,7 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why
     }
 }
 
-nlohmann::json read_json_file(const std::filesystem::path& path) {
+std::string read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(path.string() + ": cannot be opened");
     // Read whole into one string, made at the file's size when it has one.
@@ -109,30 +109,40 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
     std::array<char, 1 << 16> part;
     while (in.read(part.data(), part.size()) || in.gcount() > 0)
         text.append(part.data(), static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+nlohmann::json read_json_file(const std::filesystem::path& path) {
+    const std::string text = read_text_file(path);
     std::string why;
     std::optional<nlohmann::json> doc = parse_json(text, why);
     if (!doc) throw DataError(path.string() + ": " + why);
     return std::move(*doc);
 }
 
-std::shared_ptr<const nlohmann::json> JsonFileCache::read(const std::filesystem::path& path) {
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<long long>(st.st_size),
+                     static_cast<long long>(st.st_mtim.tv_sec),
+                     static_cast<long long>(st.st_mtim.tv_nsec),
+                     static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL +
+                         static_cast<long long>(st.st_ctim.tv_nsec),
+                     static_cast<long long>(st.st_ino),
+                     static_cast<long long>(st.st_dev)};
+}
+
+std::shared_ptr<const nlohmann::json> JsonFileCache::read(const std::filesystem::path& path) {
+    const std::optional<FileStamp> stamp = file_stamp(path);
+    if (!stamp) {
         files_.erase(path.native());
         return std::make_shared<const nlohmann::json>(read_json_file(path));  // throws its own message
     }
-    const std::array<long long, 6> stamp{static_cast<long long>(st.st_size),
-                                         static_cast<long long>(st.st_mtim.tv_sec),
-                                         static_cast<long long>(st.st_mtim.tv_nsec),
-                                         static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL +
-                                             static_cast<long long>(st.st_ctim.tv_nsec),
-                                         static_cast<long long>(st.st_ino),
-                                         static_cast<long long>(st.st_dev)};
-    if (auto it = files_.find(path.native()); it != files_.end() && it->second.stamp == stamp)
+    if (auto it = files_.find(path.native()); it != files_.end() && it->second.stamp == *stamp)
         return it->second.doc;
     files_.erase(path.native());
     auto doc = std::make_shared<const nlohmann::json>(read_json_file(path));
-    files_[path.native()] = Entry{stamp, doc};
+    files_[path.native()] = Entry{*stamp, doc};
     return doc;
 }
 

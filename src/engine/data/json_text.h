@@ -24,6 +24,13 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string& why
 
 // Reads and parses a JSON file; DataError names the file on failure.
 nlohmann::json read_json_file(const std::filesystem::path& path);
+// The whole file as it is on disk; DataError "<path>: cannot be opened".
+std::string read_text_file(const std::filesystem::path& path);
+
+// What tells one version of a file from another: its size, modification and
+// change times and identity on disk. nullopt when the file cannot be looked at.
+using FileStamp = std::array<long long, 6>;
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
 // Parsed JSON files kept by path: a file is read and parsed again only when
 // its size, modification or change time, or identity on disk differ from the
@@ -35,7 +42,7 @@ public:
 
 private:
     struct Entry {
-        std::array<long long, 6> stamp{};
+        FileStamp stamp{};
         std::shared_ptr<const nlohmann::json> doc;
     };
     std::unordered_map<std::string, Entry> files_;

@@ -2,8 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/data/asset_root.h"
+#include "engine/data/json_quick.h"
 #include "engine/data/json_text.h"
 
+#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -124,12 +126,54 @@ struct ObjectPlan {
 
 struct PreparedDocument::Plan {
     std::vector<ObjectPlan> roots;
+    std::deque<json> values;  // what a plan read from text points at (names, field values, ...)
 };
 
 namespace {
 
 // Objects may sit this many levels deep in a file; the loader recurses once per level.
 constexpr int kMaxObjectDepth = 100;
+
+// The members of an object description.
+enum class ObjectKey {
+    name,
+    tag,
+    layer,
+    active,
+    position,
+    rotation,
+    scale,
+    components,
+    children,
+    from_template,
+    overrides,
+    unknown
+};
+
+ObjectKey object_key(std::string_view key) {
+    switch (key.size()) {
+        case 3:
+            return key == "tag" ? ObjectKey::tag : ObjectKey::unknown;
+        case 4:
+            return key == "name" ? ObjectKey::name : ObjectKey::unknown;
+        case 5:
+            return key == "layer" ? ObjectKey::layer : key == "scale" ? ObjectKey::scale : ObjectKey::unknown;
+        case 6:
+            return key == "active" ? ObjectKey::active : ObjectKey::unknown;
+        case 8:
+            return key == "position"   ? ObjectKey::position
+                   : key == "rotation" ? ObjectKey::rotation
+                   : key == "children" ? ObjectKey::children
+                   : key == "template" ? ObjectKey::from_template
+                                       : ObjectKey::unknown;
+        case 9:
+            return key == "overrides" ? ObjectKey::overrides : ObjectKey::unknown;
+        case 10:
+            return key == "components" ? ObjectKey::components : ObjectKey::unknown;
+        default:
+            return ObjectKey::unknown;
+    }
+}
 
 class FileLoader : public LoadContext {
 public:
@@ -225,29 +269,34 @@ private:
                    *from_template = nullptr, *overrides = nullptr;
     };
 
-    static const json** slot_for(ObjectKeys& k, const std::string& key) {
-        switch (key.size()) {
-            case 3:
-                return key == "tag" ? &k.tag : nullptr;
-            case 4:
-                return key == "name" ? &k.name : nullptr;
-            case 5:
-                return key == "layer" ? &k.layer : key == "scale" ? &k.scale : nullptr;
-            case 6:
-                return key == "active" ? &k.active : nullptr;
-            case 8:
-                return key == "position"   ? &k.position
-                       : key == "rotation" ? &k.rotation
-                       : key == "children" ? &k.children
-                       : key == "template" ? &k.from_template
-                                           : nullptr;
-            case 9:
-                return key == "overrides" ? &k.overrides : nullptr;
-            case 10:
-                return key == "components" ? &k.components : nullptr;
-            default:
-                return nullptr;
+    static const json** slot_for(ObjectKeys& k, std::string_view key) {
+        switch (object_key(key)) {
+            case ObjectKey::name:
+                return &k.name;
+            case ObjectKey::tag:
+                return &k.tag;
+            case ObjectKey::layer:
+                return &k.layer;
+            case ObjectKey::active:
+                return &k.active;
+            case ObjectKey::position:
+                return &k.position;
+            case ObjectKey::rotation:
+                return &k.rotation;
+            case ObjectKey::scale:
+                return &k.scale;
+            case ObjectKey::components:
+                return &k.components;
+            case ObjectKey::children:
+                return &k.children;
+            case ObjectKey::from_template:
+                return &k.from_template;
+            case ObjectKey::overrides:
+                return &k.overrides;
+            case ObjectKey::unknown:
+                break;
         }
+        return nullptr;
     }
 
     template <class V> bool read_value(const json* j, const char* key, V& out, const GameObject* go) {
@@ -508,6 +557,206 @@ private:
     const std::string* component_ = nullptr;  // the component being filled in
 };
 
+// ===== Plans read from text ================================================
+// A document's text read straight into the plan its load would follow,
+// without the JSON document in between. It takes on only text the quick
+// JSON reader reads whose every object, key, component type and field a load
+// takes: at anything else (a fault, a repeated key, a layer out of range,
+// ...) it gives up, and the text goes the way of every other document, so
+// what it refuses fails as it always did. Values are read as the load reads
+// them; field values are kept as JSON for the field readers.
+
+// Codec reads of plain values (numbers, flags, vectors, text) ask nothing of the file.
+class PlainValues : public LoadContext {
+public:
+    void defer_object(const std::string&, std::function<void(GameObject&)>) override {
+        throw FieldError("an object reference is not a plain value");
+    }
+    TemplateRef template_named(const std::string&) override {
+        throw FieldError("a template is not a plain value");
+    }
+};
+
+class PlanReader {
+public:
+    PlanReader(std::string_view text, PreparedDocument::Plan& plan) : in_(text), plan_(plan) {}
+
+    // False when the text is to go to the document reader.
+    bool document() {
+        if (!in_.take('{')) return false;
+        bool objects = false;
+        for (bool closed = false; !closed;) {
+            std::string_view key;
+            if (!key_and_colon(key)) return false;
+            if (key == "objects") {
+                if (objects || !object_list(plan_.roots, 2, 1)) return false;
+                objects = true;
+            } else {
+                json ignored;  // the load looks at nothing else, but it is JSON
+                if (!in_.value(ignored, 1)) return false;
+            }
+            if (!in_.next_or_close('}', closed)) return false;
+        }
+        return objects && in_.at_end();
+    }
+
+private:
+    bool key_and_colon(std::string_view& key) { return in_.plain_string(key) && in_.take(':'); }
+
+    json& kept() { return plan_.values.emplace_back(); }
+    bool kept_value(const json*& out, int depth) {
+        json& value = kept();
+        out = &value;
+        return in_.value(value, depth);
+    }
+
+    // [description, ...] at `depth` in the text, the objects at `level` of the tree.
+    bool object_list(std::vector<ObjectPlan>& out, int depth, int level) {
+        if (!in_.take('[')) return false;
+        if (in_.take(']')) return true;
+        for (bool closed = false; !closed;)
+            if (!object(out.emplace_back(), depth + 1, level) || !in_.next_or_close(']', closed))
+                return false;
+        return true;
+    }
+
+    template <class V> bool plain(V& out, int depth) {
+        json j;
+        if (!in_.value(j, depth)) return false;
+        try {
+            FieldCodec<V>::read(j, out, context_);
+        } catch (const FieldError&) {
+            return false;
+        }
+        return true;
+    }
+
+    // [x, y, z] of numbers, as FieldCodec<glm::vec3> reads it.
+    bool vec3(glm::vec3& v, int depth) {
+        if (depth + 1 > kMaxJsonDepth || !in_.take('[')) return false;
+        for (int i = 0; i < 3; ++i) {
+            json n;
+            if ((i > 0 && !in_.take(',')) || !in_.value(n, depth + 1) || !n.is_number() ||
+                !detail::fits<float>(n))
+                return false;
+            v[i] = n.get<float>();
+        }
+        return in_.take(']');
+    }
+
+    bool object(ObjectPlan& p, int depth, int level) {
+        if (depth > kMaxJsonDepth || level > kMaxObjectDepth || !in_.take('{')) return false;
+        if (in_.take('}')) return true;
+        unsigned seen = 0;
+        for (bool closed = false; !closed;) {
+            std::string_view key;
+            if (!key_and_colon(key)) return false;
+            const ObjectKey k = object_key(key);
+            const unsigned bit = 1u << static_cast<unsigned>(k);
+            if (k == ObjectKey::unknown || (seen & bit) != 0) return false;
+            seen |= bit;
+            bool read = false;
+            switch (k) {
+                case ObjectKey::name:
+                    read = kept_value(p.name, depth) && p.name->is_string();
+                    break;
+                case ObjectKey::tag:
+                    read = plain(p.tag.emplace(), depth);
+                    break;
+                case ObjectKey::layer:
+                    read = plain(p.layer.emplace(), depth) && *p.layer >= 0 && *p.layer <= 31;
+                    break;
+                case ObjectKey::active:
+                    read = plain(p.active.emplace(), depth);
+                    break;
+                case ObjectKey::position:
+                    read = vec3(p.position.emplace(0.0f), depth);
+                    break;
+                case ObjectKey::rotation: {
+                    glm::vec3 euler{0};
+                    read = vec3(euler, depth);
+                    p.rotation = quat_from_euler(euler);
+                    break;
+                }
+                case ObjectKey::scale:
+                    read = vec3(p.scale.emplace(0.0f), depth);
+                    break;
+                case ObjectKey::components:
+                    read = component_list(p.components, depth + 1);
+                    break;
+                case ObjectKey::children:
+                    read = object_list(p.children, depth + 1, level + 1);
+                    break;
+                case ObjectKey::from_template:
+                    read = kept_value(p.from_template, depth);
+                    break;
+                case ObjectKey::overrides:
+                    read = kept_value(p.overrides, depth);
+                    break;
+                case ObjectKey::unknown:
+                    break;
+            }
+            if (!read || !in_.next_or_close('}', closed)) return false;
+        }
+        return !p.overrides || p.from_template;
+    }
+
+    bool component_list(std::vector<ComponentPlan>& out, int depth) {
+        if (depth > kMaxJsonDepth || !in_.take('[')) return false;
+        if (in_.take(']')) return true;
+        for (bool closed = false; !closed;)
+            if (!component(out.emplace_back(), depth + 1) || !in_.next_or_close(']', closed)) return false;
+        return true;
+    }
+
+    bool component(ComponentPlan& c, int depth) {
+        if (depth > kMaxJsonDepth || !in_.take('{')) return false;
+        std::string_view type;
+        bool has_type = false, has_enabled = false, enabled = true;
+        fields_.clear();
+        if (in_.take('}')) return false;
+        for (bool closed = false; !closed;) {
+            std::string_view key;
+            if (!key_and_colon(key)) return false;
+            bool read = false;
+            if (key == "type") {
+                read = !has_type && in_.plain_string(type);
+                has_type = true;
+            } else if (key == "enabled") {
+                read = !has_enabled && plain(enabled, depth);
+                has_enabled = true;
+            } else {
+                for (const auto& [name, value] : fields_)
+                    if (name == key) return false;
+                json& value = kept();
+                read = in_.value(value, depth);
+                fields_.emplace_back(key, &value);
+            }
+            if (!read || !in_.next_or_close('}', closed)) return false;
+        }
+        if (!has_type || !(c.type = component_types::find(type))) return false;
+        c.table_owner = c.type->fields;
+        c.disabled = !enabled;
+        const FieldTable* table = fields_of(*c.type);
+        if (!table) return fields_.empty();
+        // The load reads a component's fields in the order of the document's keys.
+        std::sort(fields_.begin(), fields_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        c.fields.reserve(fields_.size());
+        for (const auto& [name, value] : fields_) {
+            const FieldInfo* field = table->find(name);
+            if (!field) return false;
+            c.fields.emplace_back(field, value);
+        }
+        return true;
+    }
+
+    QuickJsonReader in_;
+    PreparedDocument::Plan& plan_;
+    PlainValues context_;
+    std::vector<std::pair<std::string_view, const json*>> fields_;  // of the component being read
+};
+
 // ===== Dumping ==============================================================
 
 class TreeDumper : public DumpContext {
@@ -608,7 +857,27 @@ json dump_tree(const GameObject& root) { return TreeDumper({&root}, false).docum
 PreparedDocument::PreparedDocument(std::shared_ptr<const json> doc, std::string file)
     : doc_(std::move(doc)), file_(std::move(file)) {}
 
+PreparedDocument::PreparedDocument(PreparedDocument&&) noexcept = default;
 PreparedDocument::~PreparedDocument() = default;
+
+PreparedDocument PreparedDocument::read(std::string_view text, const std::string& path, std::string file) {
+    auto plan = std::make_unique<Plan>();
+    if (PlanReader(text, *plan).document()) {
+        PreparedDocument read(nullptr, std::move(file));
+        read.plan_ = std::move(plan);
+        return read;
+    }
+    std::string why;
+    std::optional<json> doc = parse_json(text, why);
+    if (!doc) throw DataError(path + ": " + why);
+    return PreparedDocument(std::make_shared<const json>(std::move(*doc)), std::move(file));
+}
+
+bool PreparedDocument::holds_one_root() const {
+    if (!doc_) return plan_->roots.size() == 1;
+    const json& d = *doc_;
+    return d.is_object() && d.contains("objects") && d["objects"].is_array() && d["objects"].size() == 1;
+}
 
 std::vector<GameObject*> PreparedDocument::load(World& world, Transform* parent) const {
     FileLoader loader(world, file_);
@@ -621,17 +890,15 @@ std::vector<GameObject*> PreparedDocument::load(World& world, Transform* parent)
     return roots;
 }
 
-namespace {
-std::shared_ptr<const json> one_root(json doc, const std::string& file) {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
-        doc["objects"].size() != 1)
-        throw DataError(file + ": a template holds exactly one root object in \"objects\"");
-    return std::make_shared<const json>(std::move(doc));
-}
-}  // namespace
-
 JsonTemplate::JsonTemplate(std::string name, json doc, std::string file)
-    : name_(std::move(name)), doc_(one_root(std::move(doc), file), file) {}
+    : JsonTemplate(std::move(name),
+                   PreparedDocument(std::make_shared<const json>(std::move(doc)), std::move(file))) {}
+
+JsonTemplate::JsonTemplate(std::string name, PreparedDocument doc)
+    : name_(std::move(name)), doc_(std::move(doc)) {
+    if (!doc_.holds_one_root())
+        throw DataError(doc_.file() + ": a template holds exactly one root object in \"objects\"");
+}
 
 GameObject& JsonTemplate::create(World& world, Transform* parent) const {
     return *doc_.load(world, parent).front();
@@ -655,7 +922,8 @@ TemplateRef load_template_at(const std::filesystem::path& file, const std::strin
     static std::map<std::filesystem::path, TemplateRef> cache;
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     const std::string shown = shown_name(file);
-    auto tpl = std::make_shared<JsonTemplate>(name, read_json_file(file), shown);
+    auto tpl = std::make_shared<JsonTemplate>(
+        name, PreparedDocument::read(read_text_file(file), file.string(), shown));
     cache[file] = tpl;
     return tpl;
 }
@@ -703,11 +971,17 @@ int SceneList::index_of(const std::string& name) const {
 
 void SceneList::load(World& world, int build_index) {
     const std::string& name = names_.at(static_cast<size_t>(build_index));
-    std::shared_ptr<const json> doc = documents_.read(dir_ / (name + ".json"));
-    std::unique_ptr<PreparedDocument>& prepared = prepared_[name];
-    if (!prepared || prepared->shared_document() != doc)
-        prepared = std::make_unique<PreparedDocument>(std::move(doc), "scene " + name);
-    prepared->load(world);
+    const std::filesystem::path file = dir_ / (name + ".json");
+    // The file is read again only when it changed (or cannot be looked at).
+    const std::optional<FileStamp> stamp = file_stamp(file);
+    Scene& scene = scenes_[name];
+    if (!scene.doc || !stamp || scene.stamp != *stamp) {
+        scene.doc.reset();
+        scene.doc = std::make_unique<PreparedDocument>(
+            PreparedDocument::read(read_text_file(file), file.string(), "scene " + name));
+        scene.stamp = stamp.value_or(FileStamp{});
+    }
+    scene.doc->load(world);
 }
 
 void install_object_copier() {

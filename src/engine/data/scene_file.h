@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,10 +35,19 @@ std::vector<GameObject*> load_objects(World& world, const json& doc, const std::
 class PreparedDocument {
 public:
     PreparedDocument(std::shared_ptr<const json> doc, std::string file);
+    PreparedDocument(PreparedDocument&&) noexcept;
     ~PreparedDocument();
+    // A document from the text of a file: plainly valid text holding nothing
+    // a load refuses (see scene_file.cpp) is read straight into its plan,
+    // without a JSON document; any other text is parsed as read_json_file
+    // parses it (an error names `path`) and loads as above. Either way every
+    // load makes the same objects, or fails with the same message.
+    static PreparedDocument read(std::string_view text, const std::string& path, std::string file);
     std::vector<GameObject*> load(World& world, Transform* parent = nullptr) const;
-    const json& document() const { return *doc_; }
+    // The JSON document; nullptr when the text was read straight into a plan.
     const std::shared_ptr<const json>& shared_document() const { return doc_; }
+    const std::string& file() const { return file_; }
+    bool holds_one_root() const;
 
     struct Plan;
 
@@ -56,10 +66,13 @@ json dump_tree(const GameObject& root);
 // A template made from a document with exactly one root object.
 class JsonTemplate : public Template {
 public:
+    // DataError "<file>: a template holds exactly one root object ..." for any other document.
     JsonTemplate(std::string name, json doc, std::string file);
+    JsonTemplate(std::string name, PreparedDocument doc);
     const std::string& name() const override { return name_; }
     GameObject& create(World& world, Transform* parent) const override;
-    const json& document() const { return doc_.document(); }
+    // The JSON document it was made from (nullptr for one read straight from text).
+    const std::shared_ptr<const json>& document() const { return doc_.shared_document(); }
 
 private:
     std::string name_;
@@ -84,10 +97,13 @@ public:
     void load(World& world, int build_index) override;
 
 private:
+    struct Scene {
+        FileStamp stamp{};
+        std::unique_ptr<PreparedDocument> doc;
+    };
     std::filesystem::path dir_;
     std::vector<std::string> names_;
-    JsonFileCache documents_;
-    std::unordered_map<std::string, std::unique_ptr<PreparedDocument>> prepared_;
+    std::unordered_map<std::string, Scene> scenes_;
 };
 
 // Installs the live-object copier (World::instantiate of a GameObject).

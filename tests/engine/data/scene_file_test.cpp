@@ -2,6 +2,7 @@
 // that name what to fix, dumps that load again.
 
 #include "engine/data/asset_root.h"
+#include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
 #include "engine/data/scene_file.h"
 
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 using namespace ff;
@@ -117,34 +119,37 @@ TEST(SceneFile, HelloWorld) {
     EXPECT_TRUE(g->alert);
 }
 
+namespace {
+struct BadFile {
+    const char* text;
+    const char* message;
+} kBadFiles[] = {
+    {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"lots"}]}]})",
+     "scene Test: object A: Guard: field health: expected an integer, got \"lots\""},
+    {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Guard","target":"Nowhere"}]}]}]})",
+     "scene Test: object A/B: Guard: field target: no object 'Nowhere' in this file"},
+    {R"({"objects":[{"name":"A","components":[{"type":"Gaurd"}]}]})",
+     "scene Test: object A: unknown component type 'Gaurd'"},
+    {R"({"objects":[{"name":"A","components":[{"type":"Guard","helth":3}]}]})",
+     "scene Test: object A: Guard: field helth: no such field"},
+    {R"({"objects":[{"name":"A","components":[{"type":"Guard","side":"Neutral"}]}]})",
+     "scene Test: object A: Guard: field side: expected one of Player, Enemy"},
+    {R"({"objects":[{"name":"A","layer":40}]})", "scene Test: object A: layer: expected 0..31"},
+    {R"({"objects":[{"name":"A","components":[{"type":"Guard","loot":[{"name":1}]}]}]})",
+     "scene Test: object A: Guard: field loot: [0]: field name: expected a string"},
+    {R"({"things":[]})", "scene Test: expected an object with an \"objects\" array"},
+    // A name that is not text beside an unknown key: the loader's message, not a library error.
+    {R"({"objects":[{"name":5,"colour":"red"}]})", "scene Test: object ?: unknown key \"colour\""},
+    {R"({"objects":[{"name":"A","children":[{"name":[1],"colour":1}]}]})",
+     "scene Test: object A/?: unknown key \"colour\""},
+    // A bad value is quoted by a short excerpt only.
+    {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]}]})",
+     "field health: expected an integer, got \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\n"},
+};
+}  // namespace
+
 TEST(SceneFile, BadFilesNameTheFileObjectFieldAndWhatWasExpected) {
-    struct Case {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"lots"}]}]})",
-         "scene Test: object A: Guard: field health: expected an integer, got \"lots\""},
-        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Guard","target":"Nowhere"}]}]}]})",
-         "scene Test: object A/B: Guard: field target: no object 'Nowhere' in this file"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Gaurd"}]}]})",
-         "scene Test: object A: unknown component type 'Gaurd'"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Guard","helth":3}]}]})",
-         "scene Test: object A: Guard: field helth: no such field"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Guard","side":"Neutral"}]}]})",
-         "scene Test: object A: Guard: field side: expected one of Player, Enemy"},
-        {R"({"objects":[{"name":"A","layer":40}]})", "scene Test: object A: layer: expected 0..31"},
-        {R"({"objects":[{"name":"A","components":[{"type":"Guard","loot":[{"name":1}]}]}]})",
-         "scene Test: object A: Guard: field loot: [0]: field name: expected a string"},
-        {R"({"things":[]})", "scene Test: expected an object with an \"objects\" array"},
-        // A name that is not text beside an unknown key: the loader's message, not a library error.
-        {R"({"objects":[{"name":5,"colour":"red"}]})", "scene Test: object ?: unknown key \"colour\""},
-        {R"({"objects":[{"name":"A","children":[{"name":[1],"colour":1}]}]})",
-         "scene Test: object A/?: unknown key \"colour\""},
-        // A bad value is quoted by a short excerpt only.
-        {R"({"objects":[{"name":"A","components":[{"type":"Guard","health":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]}]})",
-         "field health: expected an integer, got \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\n"},
-    };
-    for (const Case& c : cases) {
+    for (const BadFile& c : kBadFiles) {
         const std::string got = load_error(c.text) + "\n";
         EXPECT_NE(got.find(c.message), std::string::npos) << "got: " << got << "\nwanted: " << c.message;
     }
@@ -167,6 +172,58 @@ TEST(SceneFile, DeepNestingIsRefusedWithTheObjectNamed) {
         EXPECT_NE(got.find(": children: objects nested deeper than 100 levels"), std::string::npos)
             << got.substr(0, 200);
     }
+}
+
+// What loading `text` makes, read from the text as scene files are or from
+// its parsed document: the dump of the world, or the error.
+std::string outcome(const std::string& text, bool from_text) {
+    World w;
+    w.begin_batch();
+    try {
+        if (from_text) {
+            PreparedDocument::read(text, "Test.json", "scene Test").load(w);
+        } else {
+            std::string why;
+            const std::optional<json> doc = parse_json(text, why);
+            if (!doc) throw DataError("Test.json: " + why);
+            load_objects(w, *doc, "scene Test");
+        }
+    } catch (const DataError& e) {
+        w.end_batch();
+        return e.what();
+    }
+    w.end_batch();
+    return dump_scene(w).dump();
+}
+
+TEST(SceneFile, AFileReadFromItsTextLoadsAsItsDocument) {
+    std::vector<std::string> texts = {
+        kScene,
+        // What the text reader leaves to the document: the last of repeated
+        // keys, escapes, a key the loader does not know, text that is not JSON.
+        R"({"objects":[{"name":"A","name":"B","components":[{"type":"Guard","health":1,"health":2}]}]})",
+        R"({"objects":[{"name":"\u0041\n","components":[{"type":"Guard","call":"st\u00f6p"}]}]})",
+        R"({"objects":[{"name":"A","components":[{"type":"Guard","enabled":1}]}]})",
+        R"({"objects":[{"name":"A","overrides":{}}]})",
+        R"({"objects":[{"name":"A","position":[1,2]}]})",
+        R"({"objects":[{"name":"A"}]} x)",
+        R"({"objects":[{"name":"A"},]})",
+        R"({"other":{"deep":[1,{"x":null}]},"objects":[{},{"name":"E","active":false,"layer":31}]})",
+        nested_objects(100),
+        nested_objects(101),
+    };
+    for (const BadFile& c : kBadFiles) texts.emplace_back(c.text);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 120));
+        EXPECT_EQ(outcome(text, true), outcome(text, false));
+    }
+    // Plainly good text goes straight into a plan, and loads.
+    EXPECT_EQ(PreparedDocument::read(kScene, "Test.json", "scene Test").shared_document(), nullptr);
+    EXPECT_NE(PreparedDocument::read(texts[1], "Test.json", "scene Test").shared_document(), nullptr);
+    const json scene = json::parse(outcome(kScene, true));
+    ASSERT_EQ(scene["objects"].size(), 2u);
+    EXPECT_EQ(scene["objects"][0]["children"][0]["components"][0]["health"], 30);
+    EXPECT_EQ(scene["objects"][0]["children"][0]["layer"], 9);
 }
 
 TEST(SceneFile, ABadFileLeavesNothingBehind) {
@@ -354,7 +411,7 @@ TEST(SceneFile, RepeatedCopiesOfATemplateAreTheSameTree) {
     w.run_frames(1);
     const size_t before = w.objects().size();
     // The same message from the kept copy as from the file read afresh.
-    const auto fresh = std::make_shared<JsonTemplate>("Unit", unit->document(), "templates/Unit.json");
+    const auto fresh = std::make_shared<JsonTemplate>("Unit", *unit->document(), "templates/Unit.json");
     for (const auto& tpl : {unit, fresh}) {
         try {
             w.instantiate(*tpl);
