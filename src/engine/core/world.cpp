@@ -112,7 +112,9 @@ void World::set_steps(size_t slot, unsigned char bits) {
     }
 }
 
-size_t World::next_in(const std::vector<uint64_t>& set, size_t from) {
+// Inline: the frame's passes call it once per behaviour they reach, and the
+// call would cost about as much as the search.
+[[gnu::always_inline]] inline size_t World::next_in(const std::vector<uint64_t>& set, size_t from) {
     size_t word = from >> 6;
     if (word >= set.size()) return SIZE_MAX;
     uint64_t bits = set[word] & (~uint64_t{0} << (from & 63));

@@ -131,6 +131,17 @@ private:
     // since, the navigation step needs no fresh read.
     uint64_t seen_at_ = 0;
     glm::vec3 seen_position_{0};
+    // What the navigation step's last full look at its requests and settings
+    // went by, as that look left them. An agent parked since then whose values
+    // are all still these, not asked again and not moved, has nothing to apply.
+    struct Held {
+        float speed = 0, acceleration = 0, stopping_distance = 0, radius = 0, height = 0;
+        bool is_stopped = false;
+        Goal goal = Goal::None;
+        bool operator==(const Held&) const = default;
+    };
+    Held held_;
+    Held held() const { return {speed, acceleration, stopping_distance, radius, height, is_stopped, goal_}; }
 };
 
 }  // namespace ff

@@ -65,18 +65,26 @@ struct NavMeshWorld::Backend {
     unsigned steps = 0;  // navigation steps taken; staggers the path straightening
     // Scratch for parking.
     // Agents that may move this step, one array per value (the parking
-    // check runs through them once per standing agent).
+    // check runs through them once per standing agent), the first `count`
+    // of each in use.
     struct Movers {
         std::vector<float> x, z, touch, range;  // touch: radius plus kStepReach
         std::vector<int> slot;
-        size_t size() const { return x.size(); }
-        void clear() { x.clear(), z.clear(), touch.clear(), range.clear(), slot.clear(); }
+        size_t count = 0;
+        size_t size() const { return count; }
+        // Empty, with room for `most` (no agent is added twice in a check).
+        void clear(size_t most) {
+            count = 0;
+            if (slot.size() >= most) return;
+            x.resize(most), z.resize(most), touch.resize(most), range.resize(most), slot.resize(most);
+        }
         void add(const dtCrowdAgent& ag, int index) {
-            slot.push_back(index);
-            x.push_back(ag.npos[0]);
-            z.push_back(ag.npos[2]);
-            touch.push_back(ag.params.radius + kStepReach);
-            range.push_back(ag.params.collisionQueryRange);
+            slot[count] = index;
+            x[count] = ag.npos[0];
+            z[count] = ag.npos[2];
+            touch[count] = ag.params.radius + kStepReach;
+            range[count] = ag.params.collisionQueryRange;
+            ++count;
         }
     };
     Movers movers;
@@ -444,9 +452,16 @@ bool NavMeshWorld::nearest_point(glm::vec3 point, glm::vec3& on_mesh) const {
 void NavMeshWorld::navigation_step(float dt) {
     Backend& b = *backend_;
     if (!b.crowd) return;
-    wake_parked_agents();
-    for (NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0) apply_requests(*a);
+    // Parked agents are woken as they come (a placing on the way wakes them all).
+    for (NavMeshAgent* a : agents_) {
+        const bool was_parked = a->parked_;
+        a->frozen_ = false;  // its state is back to walking since the step
+        if (was_parked) {
+            a->parked_ = false;
+            if (a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
+        }
+        if (a->crowd_index_ >= 0) apply_requests(*a, was_parked);
+    }
     if (dt > 0) {
         b.cleared = 0;
         if (parking) park_standing_agents();
@@ -485,7 +500,7 @@ void NavMeshWorld::park_standing_agents() {
     Backend::Movers& movers = b.movers;  // walkers first, then the pushed
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>>& standing = b.standing;
     std::vector<unsigned char>& kind = b.kind;  // by crowd slot
-    movers.clear();
+    movers.clear(agents_.size());
     standing.clear();
     kind.assign(static_cast<size_t>(b.capacity), kStill);
     const auto dist_sq = [&movers](const dtCrowdAgent* ag, size_t m) {
@@ -501,6 +516,7 @@ void NavMeshWorld::park_standing_agents() {
         if (!stands) {
             movers.add(*ag, a->crowd_index_);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
+            a->hidden_ = false;  // see below
         } else {
             standing.emplace_back(a, ag);
         }
@@ -635,6 +651,8 @@ void NavMeshWorld::park_standing_agents() {
     int parked = 0, frozen = 0;
     for (size_t i = 0; i < standing.size(); ++i) {
         auto [a, ag] = standing[i];
+        const bool hidden = a->hidden_;
+        a->hidden_ = false;  // see below
         if (kind[static_cast<size_t>(a->crowd_index_)] != kStill) continue;
         // The pushed ones (walkers and overlapping ones were looked at above).
         bool untouched = true;
@@ -654,6 +672,7 @@ void NavMeshWorld::park_standing_agents() {
         if (!near[i] && current) {
             ag->active = false;
             a->parked_ = true;
+            a->hidden_ = hidden;
             ++parked;
         } else if (near[i]) {
             ag->state = DT_CROWDAGENT_STATE_INVALID;
@@ -663,8 +682,9 @@ void NavMeshWorld::park_standing_agents() {
     }
     // Those taking part note a parked agent their neighbour search would
     // have found (the crowd's test: within range across, heights overlapping);
-    // walkers have none within their range. Parked agents keep theirs.
-    // A frozen one notes whether a step would have listed anyone at all.
+    // walkers have none within their range. Parked agents keep theirs (the
+    // others' notes were cleared above). A frozen one notes whether a step
+    // would have listed anyone at all.
     const auto lists = [](const dtCrowdAgent* t, const dtCrowdAgent* s) {
         float diff[3];
         dtVsub(diff, t->npos, s->npos);
@@ -672,8 +692,6 @@ void NavMeshWorld::park_standing_agents() {
         diff[1] = 0;
         return dtVlenSqr(diff) <= dtSqr(t->params.collisionQueryRange);
     };
-    for (NavMeshAgent* a : agents_)
-        if (a->crowd_index_ >= 0 && !a->parked_) a->hidden_ = false;
     if (parked == 0 && frozen == 0) return;
     for (auto [t, tg] : standing) {
         if (t->parked_) continue;
@@ -718,7 +736,14 @@ void NavMeshWorld::wake_parked_agents() {
 
 // Before the crowd moves: moves of the transform by others, this frame's
 // destination, and changed settings.
-void NavMeshWorld::apply_requests(NavMeshAgent& a) {
+//
+// An agent the last step left out that was not moved, not asked again and
+// whose settings and goal are those of the last full look is skipped: that
+// look ended on a fixed point (the arrival check cannot fire right after it,
+// and the parameters it pushed are the ones it would push again), and
+// nothing the look reads has changed since, the crowd having left the agent
+// alone and no read-back having run for it.
+void NavMeshWorld::apply_requests(NavMeshAgent& a, bool was_parked) {
     using Goal = NavMeshAgent::Goal;
     const glm::vec3 at = read_position(a);
     const glm::vec3 moved = at - a.position_;
@@ -728,7 +753,9 @@ void NavMeshWorld::apply_requests(NavMeshAgent& a) {
         place(a, at);
         if (a.crowd_index_ < 0) return;
         if (had_destination) a.goal_ = Goal::None, a.asked_ = true;
+        was_parked = false;
     }
+    if (was_parked && !a.asked_ && a.goal_ != Goal::Walking && a.held() == a.held_) return;
     // An arrived agent holds its place: pushed off it, once at rest, it walks back.
     if (a.goal_ == Goal::Arrived && a.velocity_ == glm::vec3(0) &&
         glm::distance(a.position_, a.target_) >
@@ -736,6 +763,7 @@ void NavMeshWorld::apply_requests(NavMeshAgent& a) {
         a.asked_ = true;
     if (a.asked_) start_walk(a);
     sync_params(a);
+    a.held_ = a.held();
 }
 
 void NavMeshWorld::start_walk(NavMeshAgent& a) {
@@ -762,19 +790,30 @@ void NavMeshWorld::start_walk(NavMeshAgent& a) {
 
 void NavMeshWorld::sync_params(NavMeshAgent& a) {
     Backend& b = *backend_;
-    const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
     const dtCrowdAgent& ag = b.agent(a.crowd_index_);
-    // A parked agent is missing from the neighbour lists of those standing
-    // beside it; a step without parking would have listed it.
-    const bool listed = !a.stale_list_ && ag.nneis > 0;
-    const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
     // The crowd looks at the straightening flag only while finding the
     // corners of a path; an agent without a target keeps the flag it has, so
     // a standing agent's parameters stay as they are.
-    const bool straighten = ag.targetState == DT_CROWDAGENT_TARGET_NONE
-                                ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
-                                : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
-    const CrowdParams wanted = wanted_params(a, flags_of(a, remaining, crowded, straighten));
+    const bool no_target = ag.targetState == DT_CROWDAGENT_TARGET_NONE;
+    unsigned char flags;
+    if (no_target && a.goal_ != NavMeshAgent::Goal::Walking) {
+        // Standing: it steers straight whatever is around it (as flags_of
+        // has it for no distance to go).
+        flags =
+            (kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS)) |
+            (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS);
+    } else {
+        const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
+        // A parked agent is missing from the neighbour lists of those standing
+        // beside it; a step without parking would have listed it.
+        const bool listed = !a.stale_list_ && ag.nneis > 0;
+        const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
+        const bool straighten =
+            no_target ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
+                      : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
+        flags = flags_of(a, remaining, crowded, straighten);
+    }
+    const CrowdParams wanted = wanted_params(a, flags);
     if (wanted == a.applied_) return;
     if (wanted.radius != a.applied_.radius || wanted.height != a.applied_.height) b.lists_stale = true;
     const dtCrowdAgentParams p = crowd_params(wanted);

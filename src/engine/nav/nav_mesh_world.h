@@ -83,7 +83,7 @@ private:
     void halt(NavMeshAgent& agent);                       // drop the crowd's target; brake
     float path_length(const NavMeshAgent& agent) const;   // remaining, walking the whole path
 
-    void apply_requests(NavMeshAgent& agent);
+    void apply_requests(NavMeshAgent& agent, bool was_parked);
     void start_walk(NavMeshAgent& agent);
     void sync_params(NavMeshAgent& agent);
     void read_back(NavMeshAgent& agent, float dt);

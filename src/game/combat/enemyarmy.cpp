@@ -48,14 +48,15 @@ void enemyarmy::update() {
     if (standby && !startshot) hold_facing(transform(), kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    // While the target lives there is no search, so its centre is not worked out.
-    if (!alive(enem)) pick_target_near(*physics_, transform().position(), lr, near_, enem);
+    // While the target lives there is no search, so its centre is not worked
+    // out; a unit standing still keeps the centre it had.
+    if (!alive(enem)) pick_target_near(*physics_, centre_.of(transform()), lr, near_, enem);
     if (alive(enem) && !startshot) start_routine(startshooting());
 
     if (startshot) {
         if (alive(enem)) {
             play(body_.get(), "fire");
-            transform().look_at(enem->transform().position());
+            look_.at(transform(), enem->transform().position());
         }
     } else if (NavMeshAgent* ag = agent.get(); ag && ag->velocity() == glm::vec3(0)) {
         play(body_.get(), "idle");

@@ -13,6 +13,7 @@
 #include "engine/core/template.h"
 #include "engine/data/fields.h"
 #include "engine/physics/layer_mask.h"
+#include "game/combat/units.h"
 #include "game/game.h"
 
 #include <cstddef>
@@ -62,6 +63,8 @@ private:
     Ref<NavMeshAgent> agent;
     Ref<Animator> body_;
     std::vector<Collider*> near_;
+    KeptPosition centre_;  // where the search is made from
+    KeptLook look_;        // the turn to the target
     PhysicsWorld* physics_ = nullptr;
     size_t place_ = 0;  // its sibling index the last time (sibling_place)
 };

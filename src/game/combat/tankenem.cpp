@@ -21,12 +21,13 @@ void tankenem::update() {
     if (standby && !startshot) hold_facing(transform(), kFacingMinus90);
     if (hp_ && hp_->health <= 0) die_leaving_effects(game_object());
 
-    // While the target lives there is no search, so its centre is not worked out.
-    if (!alive(enem)) pick_target_near(*physics_, transform().position(), lr, near_, enem);
+    // While the target lives there is no search, so its centre is not worked
+    // out; a unit standing still keeps the centre it had.
+    if (!alive(enem)) pick_target_near(*physics_, centre_.of(transform()), lr, near_, enem);
     // A failure in the two steps below ends this frame's steps for the tank,
     // exactly as it would without a guard; the engine logs it once.
     if (alive(enem) && !startshot) start_routine(startshooting());
-    if (startshot && alive(enem)) transform().look_at(enem->transform().position());
+    if (startshot && alive(enem)) look_.at(transform(), enem->transform().position());
 }
 
 Routine tankenem::startshooting() {

@@ -11,6 +11,7 @@
 #include "engine/core/template.h"
 #include "engine/data/fields.h"
 #include "engine/physics/layer_mask.h"
+#include "game/combat/units.h"
 #include "game/game.h"
 
 #include <glm/glm.hpp>
@@ -48,6 +49,8 @@ private:
 
     glm::vec3 v{0};  // nothing reads or writes it
     std::vector<Collider*> near_;
+    KeptPosition centre_;  // where the search is made from
+    KeptLook look_;        // the turn to the target
     PhysicsWorld* physics_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace game {
 
@@ -37,6 +38,24 @@ bool alive(const Ref<GameObject>& object) {
 
 void play(Animator* animator, std::string_view state) {
     if (animator) animator->play(state);
+}
+
+glm::vec3 KeptPosition::of(const Transform& unit) {
+    if (!kept_ || unit.moved_since(read_at_)) {
+        at_ = unit.position();  // may write an owed pose first, which moves the clock
+        read_at_ = Transform::pose_clock();
+        kept_ = true;
+    }
+    return at_;
+}
+
+void KeptLook::at(Transform& unit, glm::vec3 target) {
+    // Compared bit for bit: a zero's sign could turn the unit another way.
+    if (kept_ && std::memcmp(&target, &target_, sizeof target) == 0 && !unit.moved_since(turned_at_)) return;
+    unit.look_at(target);
+    target_ = target;
+    turned_at_ = Transform::pose_clock();
+    kept_ = true;
 }
 
 void hold_facing(Transform& unit, const Facing& facing) {

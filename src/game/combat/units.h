@@ -122,6 +122,34 @@ GameObject* show_random_child(GameObject& projectile);
 // effect). An effect that was already showing bursts again.
 void leave_impact(GameObject& shell);
 
+// A unit's world position as read the last time it was asked for, read again
+// only when the unit or one of its ancestors changed since (the transforms'
+// change clock): the value is the one a fresh read gives, without the matrix
+// work while the unit stands. One per transform: always ask with the same one.
+class KeptPosition {
+public:
+    glm::vec3 of(const Transform& unit);
+
+private:
+    bool kept_ = false;
+    uint64_t read_at_ = 0;  // the change clock when it was read
+    glm::vec3 at_{0};
+};
+
+// Transform::look_at for a unit that looks at its target every frame: a unit
+// that has not moved since it last looked at a point of the same bits already
+// faces it as a new look would turn it (the turn depends on nothing else), so
+// the turn is not worked out and written again.
+class KeptLook {
+public:
+    void at(Transform& unit, glm::vec3 target);
+
+private:
+    bool kept_ = false;
+    uint64_t turned_at_ = 0;  // the change clock after the last look
+    glm::vec3 target_{0};
+};
+
 // The enemy's search for a target: when `enem` is empty (or gone), every
 // collider of the `lr` layers within 8.5 m of `at`; one of them, picked at
 // random, becomes the target. While the target lives the search would find

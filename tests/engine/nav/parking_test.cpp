@@ -170,6 +170,16 @@ const ParkingCase kCases[] = {
          if (f >= 200) u[5]->set_destination({-1.5f, 0, -8});
      },
      400, 2},
+    {"a parked unit's stopping distance shrinks, so it walks on to its destination",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         unit(w, u, {0, 0, 0}).stopping_distance = 1.0f;
+         unit(w, u, {6, 0, 0});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 0) u[0]->set_destination({0, 0, 4});
+         if (f == 150) u[0]->stopping_distance = 0;  // parked 1 m short by then
+     },
+     300, 2},
     {"a standing unit grows and overlaps its neighbour",
      [](World& w, std::vector<NavMeshAgent*>& u) {
          row(w, u, 4);
