@@ -31,6 +31,7 @@ void Autoplay::begin_attempt(World& world) {
     next_look_ = started_;
     memory_ = BotMemory{};
     field_ = FieldMemo{};
+    view_ = FieldView{};
     memory_.soldiers_since = started_;
     plan_ = BotPlan{};
     dodge_until_ = 0;
@@ -92,7 +93,8 @@ void Autoplay::frame(World& world) {
     const double now = world.time.time();
     if (now >= next_look_) {
         next_look_ = now + kLookInterval;
-        plan_ = plan(look(world, field_), memory_);
+        look(world, field_, view_);
+        plan_ = plan(view_, memory_);
         if (plan_.press_fight && scene_ && scene_->buttonfight)
             input.click_named(scene_->buttonfight->name());
     }

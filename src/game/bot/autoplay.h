@@ -63,6 +63,7 @@ private:
     double started_ = 0;           // game time of the attempt's start
     double next_look_ = 0;
     FieldMemo field_;
+    FieldView view_;  // the last look (its lists are filled again at the next)
     BotMemory memory_;
     BotPlan plan_;
     // Walked into something (a unit, a wall): step aside for a moment.

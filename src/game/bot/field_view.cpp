@@ -43,9 +43,25 @@ template <class T> const T* first_kept(const Component& on, Ref<T>& kept) {
     return t;
 }
 
+// The same per object met: the first component of type T on `go`, kept
+// while both live (entries of objects gone are dropped as others join).
+template <class T> const T* first_kept_on(GameObject& go, std::vector<FieldMemo::FirstOn<T>>& kept) {
+    for (FieldMemo::FirstOn<T>& k : kept) {
+        if (k.object.get() != &go) continue;
+        if (const T* t = k.first.get()) return t;
+        T* t = go.get_component<T>();
+        k.first = t;
+        return t;
+    }
+    std::erase_if(kept, [](const FieldMemo::FirstOn<T>& k) { return !k.object; });
+    T* t = go.get_component<T>();
+    kept.push_back({go, t});
+    return t;
+}
+
 }  // namespace
 
-FieldView look(World& world, FieldMemo& memo) {
+void look(World& world, FieldMemo& memo, FieldView& view) {
     if (!memo.ready) {
         memo.ready = true;
         memo.flags.clear();
@@ -58,7 +74,19 @@ FieldView look(World& world, FieldMemo& memo) {
         memo.tank_layer = layers.layer("Tank");
         if (memo.tank_layer < 0) memo.army_layer = -1;  // no names: every object is looked at
     }
-    FieldView v;
+    FieldView& v = view;
+    {
+        std::vector<FieldView::Site> sites = std::move(v.sites);
+        std::vector<FieldView::Coin> coins = std::move(v.coins);
+        std::vector<glm::vec3> enemies = std::move(v.enemies);
+        v = FieldView{};
+        sites.clear();
+        coins.clear();
+        enemies.clear();
+        v.sites = std::move(sites);
+        v.coins = std::move(coins);
+        v.enemies = std::move(enemies);
+    }
     v.now = world.time.time();
     if (UiManager* ui = UiManager::instance.get()) {
         v.fight = ui->fight;
@@ -105,10 +133,10 @@ FieldView look(World& world, FieldMemo& memo) {
         }
     }
     for (GameObject* go : world.find_all_with_tag("instantbox"))
-        if (const instantbox* site = go->get_component<instantbox>(); site && site->numbercointag > 0)
+        if (const instantbox* site = first_kept_on(*go, memo.sites); site && site->numbercointag > 0)
             v.sites.push_back({go->transform().position(), site->numbercointag});
     for (GameObject* go : world.find_all_with_tag("solidlvl"))
-        if (const solidlvlup* site = go->get_component<solidlvlup>(); site && site->numbercointag > 0)
+        if (const solidlvlup* site = first_kept_on(*go, memo.level_sites); site && site->numbercointag > 0)
             v.level_site = FieldView::Site{go->transform().position(), site->numbercointag};
     if (GameObject* go = world.find_with_tag("fight")) v.fight_zone = go->transform().position();
     if (GameObject* go = world.find_with_tag("heal")) v.heal_zone = go->transform().position();
@@ -133,7 +161,6 @@ FieldView look(World& world, FieldMemo& memo) {
         const Transform* post = f->transform().parent();
         v.flag_clear = post && post->child_count() == 1;
     }
-    return v;
 }
 
 }  // namespace game

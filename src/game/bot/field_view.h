@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace ff {
+class GameObject;
 class World;
-}
+}  // namespace ff
 
 namespace game {
 
@@ -21,7 +22,9 @@ class coincolid;
 class dotmanager;
 class flagctr;
 class healthctr;
+class instantbox;
 class PlayerController;
+class solidlvlup;
 
 struct FieldView {
     struct Site {
@@ -72,9 +75,19 @@ struct FieldMemo {
     Ref<coincolid> purse;
     Ref<dotmanager> formation;
     int army_layer = -1, tank_layer = -1;  // where the player's soldiers and tanks stand
+    // Per site object met so far, its first build-site or soldier-level-site
+    // component, kept like the commander's (looked for again while none).
+    template <class T> struct FirstOn {
+        Ref<GameObject> object;
+        Ref<T> first;
+    };
+    std::vector<FirstOn<instantbox>> sites;
+    std::vector<FirstOn<solidlvlup>> level_sites;
 };
 
-// Reads the world as it is now.
-FieldView look(ff::World& world, FieldMemo& memo);
+// Reads the world as it is now into `view`, all of it anew (its lists keep
+// the room they had, so a glance each tenth of a second allocates nothing
+// once they are large enough).
+void look(ff::World& world, FieldMemo& memo, FieldView& view);
 
 }  // namespace game
