@@ -36,6 +36,25 @@ constexpr std::array<std::uint8_t, 256> kKinds = [] {
 
 bool is(char c, std::uint8_t kind) { return (kKinds[static_cast<unsigned char>(c)] & kind) != 0; }
 
+// What FieldCodec<float> makes of a number read as the document holds it
+// (unsigned, signed or double): whether it fits a float, and the float.
+struct FloatOf {
+    float value = 0;
+    bool fits = false;
+    void operator=(std::uint64_t n) {
+        value = static_cast<float>(n);
+        fits = true;
+    }
+    void operator=(std::int64_t n) {
+        value = static_cast<float>(n);
+        fits = true;
+    }
+    void operator=(double d) {
+        value = static_cast<float>(d);
+        fits = std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+    }
+};
+
 // Reads one document; every method returns false as soon as the text is
 // anything but what it takes on, leaving it to the library's parser.
 class QuickReader {
@@ -269,7 +288,7 @@ public:
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?: an integer that fits
     // 64 bits as the library keeps it (unsigned without a minus, signed
     // with), anything else as the nearest double.
-    bool number(json& out) {
+    template <class Out> bool number(Out& out) {
         const char* start = at_;
         const bool negative = *at_ == '-';
         if (negative) ++at_;
@@ -388,6 +407,13 @@ bool QuickJsonReader::plain_string(std::string_view& s) {
 bool QuickJsonReader::value(nlohmann::json& out, int depth) {
     impl_->skip_space();
     return impl_->value(out, depth);
+}
+bool QuickJsonReader::float_number(float& f) {
+    impl_->skip_space();
+    FloatOf read;
+    if (!impl_->number(read) || !read.fits) return false;
+    f = read.value;
+    return true;
 }
 bool QuickJsonReader::next_or_close(char close, bool& closed) { return impl_->next_or_close(close, closed); }
 

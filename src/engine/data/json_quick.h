@@ -30,6 +30,7 @@ public:
     bool take(char c);                             // the byte `c`, stepped over
     bool plain_string(std::string_view& s);        // a string without escapes, as a view of the text
     bool value(nlohmann::json& out, int depth);    // any value; `depth`: of the array or object it is in
+    bool float_number(float& f);                   // a number that fits a float, as a float field reads it
     bool next_or_close(char close, bool& closed);  // after a member: ',' or `close`, stepped over
 
 private:

@@ -71,17 +71,17 @@ struct Kind {
     std::string name;
     Loader load;
 };
-// Orders (kind, path) keys, and finds one by a path not copied into a key.
-struct KeyLess {
-    using is_transparent = void;
-    template <class A, class B> bool operator()(const A& a, const B& b) const {
-        if (a.first != b.first) return a.first < b.first;
-        return std::string_view(a.second) < std::string_view(b.second);
-    }
-};
+// The assets of one kind by path. There are a few kinds, found by a look
+// along the list; a path is found by its hash.
+using Cache = std::unordered_map<std::string, std::shared_ptr<Asset>>;
 struct Registry {
     std::unordered_map<std::type_index, Kind> kinds;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>, KeyLess> cache;
+    std::vector<std::pair<std::type_index, Cache>> caches;
+    Cache& cache_of(std::type_index type) {
+        for (auto& [kind, cache] : caches)
+            if (kind == type) return cache;
+        return caches.emplace_back(type, Cache{}).second;
+    }
 };
 Registry& registry() {
     static Registry r;
@@ -95,8 +95,8 @@ void register_loader(std::type_index type, std::string kind, Loader load) {
 
 std::shared_ptr<Asset> load(std::type_index type, const std::string& path) {
     Registry& r = registry();
-    if (auto it = r.cache.find(std::pair<std::type_index, std::string_view>(type, path)); it != r.cache.end())
-        return it->second;
+    Cache& cache = r.cache_of(type);
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto kind = r.kinds.find(type);
     if (kind == r.kinds.end()) throw DataError("asset '" + path + "': no loader for its kind");
     std::shared_ptr<Asset> a;
@@ -109,16 +109,16 @@ std::shared_ptr<Asset> load(std::type_index type, const std::string& path) {
     }
     if (!a) throw DataError(kind->second.name + " '" + path + "': could not be loaded");
     a->path = path;
-    r.cache[std::make_pair(type, path)] = a;
+    r.cache_of(type)[path] = a;  // found again: a loader may have loaded assets of a new kind
     return a;
 }
 
 void add(std::type_index type, const std::string& path, std::shared_ptr<Asset> asset) {
     asset->path = path;
-    registry().cache[std::make_pair(type, path)] = std::move(asset);
+    registry().cache_of(type)[path] = std::move(asset);
 }
 
-void clear_cache() { registry().cache.clear(); }
+void clear_cache() { registry().caches.clear(); }
 
 }  // namespace assets
 }  // namespace ff

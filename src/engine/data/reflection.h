@@ -169,7 +169,7 @@ template <class V> struct FieldCodec<V, std::enable_if_t<std::is_floating_point_
 template <> struct FieldCodec<std::string> {
     static void read(const json& j, std::string& v, LoadContext&) {
         if (!j.is_string()) detail::field_error("a string", j);
-        v = j.get<std::string>();
+        v = j.get_ref<const std::string&>();
     }
     static json write(const std::string& v, DumpContext&) { return v; }
 };
@@ -211,7 +211,7 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 }
         } else if (j.is_string()) {
             for (auto& [value, name] : EnumNames<E>::values)
-                if (j.get<std::string>() == name) {
+                if (j.get_ref<const std::string&>() == name) {
                     v = value;
                     return;
                 }
@@ -265,7 +265,7 @@ template <> struct FieldCodec<TemplateRef> {
             return;
         }
         if (!j.is_string()) detail::field_error("a template name or null", j);
-        t = ctx.template_named(j.get<std::string>());
+        t = ctx.template_named(j.get_ref<const std::string&>());
     }
     static json write(const TemplateRef& t, DumpContext& ctx) { return ctx.template_ref(t.get()); }
 };
@@ -279,7 +279,7 @@ template <class A> struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::i
         }
         if (!j.is_string()) detail::field_error("an asset path or null", j);
         try {
-            a = assets::load<A>(j.get<std::string>());
+            a = assets::load<A>(j.get_ref<const std::string&>());
         } catch (const DataError& e) {
             throw FieldError(e.what());
         }

@@ -634,13 +634,8 @@ private:
     // [x, y, z] of numbers, as FieldCodec<glm::vec3> reads it.
     bool vec3(glm::vec3& v, int depth) {
         if (depth + 1 > kMaxJsonDepth || !in_.take('[')) return false;
-        for (int i = 0; i < 3; ++i) {
-            json n;
-            if ((i > 0 && !in_.take(',')) || !in_.value(n, depth + 1) || !n.is_number() ||
-                !detail::fits<float>(n))
-                return false;
-            v[i] = n.get<float>();
-        }
+        for (int i = 0; i < 3; ++i)
+            if ((i > 0 && !in_.take(',')) || !in_.float_number(v[i])) return false;
         return in_.take(']');
     }
 

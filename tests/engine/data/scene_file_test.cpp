@@ -206,6 +206,8 @@ TEST(SceneFile, AFileReadFromItsTextLoadsAsItsDocument) {
         R"({"objects":[{"name":"A","components":[{"type":"Guard","enabled":1}]}]})",
         R"({"objects":[{"name":"A","overrides":{}}]})",
         R"({"objects":[{"name":"A","position":[1,2]}]})",
+        R"({"objects":[{"name":"A","position":[16777217,-16777219,0.30000000000000004],"scale":[1e38,-0,5e-324]}]})",
+        R"({"objects":[{"name":"A","position":[1e300,0,0]}]})",
         R"({"objects":[{"name":"A"}]} x)",
         R"({"objects":[{"name":"A"},]})",
         R"({"other":{"deep":[1,{"x":null}]},"objects":[{},{"name":"E","active":false,"layer":31}]})",
