@@ -110,8 +110,8 @@ struct ComponentPlan {
 };
 
 struct ObjectPlan {
-    const json* name = nullptr;  // a string
-    const json* from_template = nullptr;
+    std::optional<std::string> name;
+    std::optional<std::string> from_template;  // the template's name
     std::optional<std::string> tag;
     std::optional<int> layer;
     std::optional<bool> active;
@@ -384,8 +384,8 @@ private:
         ObjectKeys k;
         for (auto it = o.begin(); it != o.end(); ++it) *slot_for(k, it.key()) = &it.value();
         ObjectPlan p;
-        p.name = k.name;
-        p.from_template = k.from_template;
+        if (k.name) p.name = k.name->get<std::string>();
+        if (k.from_template) p.from_template = k.from_template->get<std::string>();
         p.overrides = k.overrides;
         if (k.tag) p.tag = k.tag->get<std::string>();
         const auto pre_read = [this](const json* j, auto& out) {
@@ -418,10 +418,10 @@ private:
 
     // As create_object, from a plan: the same steps in the same order.
     GameObject& create_planned(const ObjectPlan& p, Transform* parent, bool is_root) {
-        std::string name = p.name ? p.name->get<std::string>() : std::string("GameObject");
+        std::string name = p.name ? *p.name : std::string("GameObject");
         GameObject& go = p.from_template ? from_template(*p.from_template, parent, name)
                                          : world_.create(std::move(name), parent);
-        if (p.from_template && p.name) go.set_name(p.name->get<std::string>());
+        if (p.from_template && p.name) go.set_name(*p.name);
         if (is_root) roots_.push_back(&go);
         current_ = &go;
         if (p.tag) go.set_tag(*p.tag);
@@ -456,16 +456,20 @@ private:
     // resolved inside it). Templates that hold copies of themselves stop at
     // a depth of 16 with an error.
     GameObject& from_template(const json& name, Transform* parent, const std::string& shown) {
+        if (!name.is_string())
+            fail(path_under(parent, shown),
+                 "template: expected a template name, got " + detail::short_json(name));
+        return from_template(name.get_ref<const std::string&>(), parent, shown);
+    }
+    GameObject& from_template(const std::string& name, Transform* parent, const std::string& shown) {
         // The copy's path, for messages only.
         const auto where = [&] { return path_under(parent, shown); };
-        if (!name.is_string())
-            fail(where(), "template: expected a template name, got " + detail::short_json(name));
         static int depth = 0;
         if (depth >= 16)
             fail(where(), "template: copies nested more than 16 deep (a template that holds itself?)");
         ++depth;
         try {
-            TemplateRef tpl = load_template_file(name.get_ref<const std::string&>());
+            TemplateRef tpl = load_template_file(name);
             GameObject& go = tpl->create(world_, parent);
             --depth;
             return go;
@@ -604,6 +608,13 @@ private:
     bool key_and_colon(std::string_view& key) { return in_.plain_string(key) && in_.take(':'); }
 
     json& kept() { return plan_.values.emplace_back(); }
+    // A string without escapes (what has them is left to the document reader).
+    bool text(std::string& out) {
+        std::string_view s;
+        if (!in_.plain_string(s)) return false;
+        out = s;
+        return true;
+    }
     bool kept_value(const json*& out, int depth) {
         json& value = kept();
         out = &value;
@@ -653,10 +664,10 @@ private:
             bool read = false;
             switch (k) {
                 case ObjectKey::name:
-                    read = kept_value(p.name, depth) && p.name->is_string();
+                    read = text(p.name.emplace());
                     break;
                 case ObjectKey::tag:
-                    read = plain(p.tag.emplace(), depth);
+                    read = text(p.tag.emplace());
                     break;
                 case ObjectKey::layer:
                     read = plain(p.layer.emplace(), depth) && *p.layer >= 0 && *p.layer <= 31;
@@ -683,7 +694,7 @@ private:
                     read = object_list(p.children, depth + 1, level + 1);
                     break;
                 case ObjectKey::from_template:
-                    read = kept_value(p.from_template, depth);
+                    read = text(p.from_template.emplace());
                     break;
                 case ObjectKey::overrides:
                     read = kept_value(p.overrides, depth);
