@@ -115,6 +115,7 @@ private:
     std::vector<int> by_rank_;     // slot of each rank
     std::vector<int> rank_;        // rank of each slot
     std::vector<int32_t> pos_;     // each listed slot's entry: i in entries_, ~i in oversized_
+    std::vector<uint32_t> slot_cell_;  // the cell of each slot listed in entries_
     std::vector<uint64_t> found_;  // query scratch: one bit per rank, all clear between queries
     glm::vec3 lo_{0}, hi_{0};      // bounds of everything
     bool empty_ = true;
