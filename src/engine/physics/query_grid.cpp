@@ -178,7 +178,8 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
         return false;
     // cell_of(e), from the quotients just checked to lie within the grid.
     const size_t to =
-        (static_cast<size_t>(block_[static_cast<size_t>(e.layer)]) * depth_ + static_cast<size_t>(fz)) * width_ +
+        (static_cast<size_t>(block_[static_cast<size_t>(e.layer)]) * depth_ + static_cast<size_t>(fz)) *
+            width_ +
         static_cast<size_t>(fx);
     size_t p = static_cast<size_t>(at);
     auto swap_to = [&](size_t q) {
@@ -239,17 +240,13 @@ template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t 
     if (layers & (layers - 1)) {
         const LayersBox& last = layers_boxes_[last_layers_box_];
         const LayersBox& all = last.layers == layers && last.at == changes_ ? last : layers_box(layers);
-        if (lo.x - all.reach > all.box.z || hi.x + all.reach < all.box.x || lo.z - all.reach > all.box.w ||
-            hi.z + all.reach < all.box.y)
-            return;
+        if (outside(lo, hi, all.box, all.reach)) return;
     }
     each_layer(layers, [&](int layer) {
         // Cells whose centres a collider of this layer reaching into the box could have.
         const float reach = reach_[static_cast<size_t>(layer)];
         // Nothing of this layer near: done before any cell is read.
-        const glm::vec4& box = box_[static_cast<size_t>(layer)];
-        if (lo.x - reach > box.z || hi.x + reach < box.x || lo.z - reach > box.w || hi.z + reach < box.y)
-            return;
+        if (outside(lo, hi, box_[static_cast<size_t>(layer)], reach)) return;
         const float x0f = std::floor((lo.x - reach - origin_.x) / cell_),
                     x1f = std::floor((hi.x + reach - origin_.x) / cell_);
         const float z0f = std::floor((lo.z - reach - origin_.y) / cell_),
