@@ -22,6 +22,7 @@ void armycontroller::start() {
     if (hp_) hp_->health = kHitPoints;
     dotm = world().find_object_of_type<dotmanager>();
     agent = get_component<NavMeshAgent>();
+    groups_ = &world().system<EnemyGroups>();
     if (transform().child_count() > 0) body_ = transform().child(0).game_object().get_component<Animator>();
     if (SoundManager::instance) SoundManager::instance->Play("solid");
 }
@@ -57,7 +58,7 @@ void armycontroller::fight() {
     armyarea = true;
     standby = false;
     NavMeshAgent* ag = agent.get();
-    choose_enemy_group(transform(), {enmzon, a, enemplace}, kStopLow, kStopHigh);
+    choose_enemy_group(*groups_, transform(), {enmzon, a, enemplace}, kStopLow, kStopHigh);
 
     Transform* place = enemplace.get();
     if (!place || place->game_object().is_being_destroyed()) {

@@ -26,6 +26,7 @@ class NavMeshAgent;
 
 namespace game {
 
+class EnemyGroups;
 class healthctr;
 
 class dotmanager;
@@ -67,7 +68,8 @@ private:
 
     glm::vec3 v{0};
     Ref<NavMeshAgent> agent;
-    Ref<Animator> body_;  // the animator of child 0
+    EnemyGroups* groups_ = nullptr;  // the world's, from the start on
+    Ref<Animator> body_;             // the animator of child 0
 };
 
 }  // namespace game

@@ -21,6 +21,7 @@ constexpr float kSpawnHeight = 1.0f;
 }  // namespace
 
 void instantarmy::start() {
+    units_ = &world().system<PlayerUnits>();
     join_base(*this);
     if (SoundManager::instance) SoundManager::instance->Play("tent");
     UiManager* ui = UiManager::instance.get();
@@ -34,7 +35,8 @@ void instantarmy::start() {
 void instantarmy::update() {
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
-    dotmanager* dm = world().system<PlayerUnits>().formation();
+    PlayerUnits& units = *units_;
+    dotmanager* dm = units.formation();
     if (dm && dm->dotvide < dm->dotlvl && !ui->fight && !ui->flagdown) {
         mytime -= world().time.delta_time();
         if (mytime <= 0) {
@@ -52,7 +54,6 @@ void instantarmy::update() {
         }
     }
     if (ui->fight && dm) dm->dotvide = 0;
-    PlayerUnits& units = world().system<PlayerUnits>();
     units.fill(armyctr, tanks);
     if (armyctr.empty() && tanks.empty()) ui->fight = false;
 }

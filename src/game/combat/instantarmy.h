@@ -21,6 +21,7 @@
 namespace game {
 
 class armycontroller;
+class PlayerUnits;
 class tankctr;
 
 class instantarmy : public Behaviour {
@@ -37,7 +38,8 @@ protected:
     void update() override;
 
 private:
-    Ref<GameObject> g;  // the soldier made last
+    Ref<GameObject> g;              // the soldier made last
+    PlayerUnits* units_ = nullptr;  // the world's, from the start on
 };
 
 }  // namespace game

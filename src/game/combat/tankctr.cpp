@@ -18,6 +18,7 @@ void tankctr::start() {
     hp_ = get_component<healthctr>();
     if (hp_) hp_->health = kHitPoints;
     agent = get_component<NavMeshAgent>();
+    groups_ = &world().system<EnemyGroups>();
 }
 
 void tankctr::update() {
@@ -45,7 +46,7 @@ void tankctr::update() {
 void tankctr::fight() {
     standby = false;
     NavMeshAgent* ag = agent.get();
-    choose_enemy_group(transform(), {enmzon, a, enemplace}, kStopLow, kStopHigh);
+    choose_enemy_group(*groups_, transform(), {enmzon, a, enemplace}, kStopLow, kStopHigh);
     Transform* place = enemplace.get();
     if (place && !place->game_object().is_being_destroyed()) {
         if (ag) {

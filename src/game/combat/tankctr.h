@@ -24,6 +24,7 @@ class NavMeshAgent;
 
 namespace game {
 
+class EnemyGroups;
 class healthctr;
 
 class tankctr final : public Behaviour {
@@ -59,6 +60,7 @@ private:
     void fight();
 
     Ref<NavMeshAgent> agent;
+    EnemyGroups* groups_ = nullptr;  // the world's, from the start on
 };
 
 }  // namespace game

@@ -73,8 +73,9 @@ void die_leaving_effects(GameObject& unit) {
     unit.world().destroy(unit);
 }
 
-void choose_enemy_group(Transform& self, GroupChoice choice, float stop_low, float stop_high) {
-    const std::vector<EnemyGroups::Group>& groups = self.game_object().world().system<EnemyGroups>().groups();
+void choose_enemy_group(EnemyGroups& all, Transform& self, GroupChoice choice, float stop_low,
+                        float stop_high) {
+    const std::vector<EnemyGroups::Group>& groups = all.groups();
     choice.enmzon.resize(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) choice.enmzon[i] = groups[i].root;
     if (groups.empty()) return;

@@ -99,7 +99,10 @@ struct GroupChoice {
     float& a;
     Ref<Transform>& enemplace;
 };
-void choose_enemy_group(Transform& self, GroupChoice choice, float stop_low, float stop_high);
+// `groups` is the world's (units keep it from their start, as its lookup by
+// type each frame would cost more than the choice).
+void choose_enemy_group(EnemyGroups& groups, Transform& self, GroupChoice choice, float stop_low,
+                        float stop_high);
 
 // One frame of a homing projectile: it looks at the target and moves towards
 // the target's (x, aim height, z) by at most speed × frame time.
