@@ -194,14 +194,11 @@ void Transform::set_local_euler_angles(glm::vec3 d) {
     changed();
 }
 
-glm::mat4 Transform::local_to_world() const {
-    settle();
-    if (world_at_ != 0 && !moved_since(world_at_)) return world_;
+void Transform::work_out_world() const {
     glm::mat4 m = glm::translate(glm::mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *
                   glm::scale(glm::mat4(1), local_scale_);
-    world_ = parent_ ? parent_->local_to_world() * m : m;
+    world_ = parent_ ? parent_->world_matrix() * m : m;
     world_at_ = clock_;
-    return world_;
 }
 
 glm::mat4 Transform::world_to_local() const {
@@ -210,11 +207,6 @@ glm::mat4 Transform::world_to_local() const {
     inverse_ = glm::inverse(local_to_world());
     inverse_at_ = clock_;
     return inverse_;
-}
-
-glm::vec3 Transform::position() const {
-    settle();
-    return parent_ ? parent_->transform_point(local_position_) : local_position_;
 }
 
 void Transform::set_position(glm::vec3 p) {
@@ -260,10 +252,6 @@ void Transform::look_at(glm::vec3 target, glm::vec3 world_up) {
     r = glm::normalize(r);
     const glm::vec3 u = glm::cross(f, r);
     set_rotation(glm::quat_cast(glm::mat3(r, u, f)));
-}
-
-glm::vec3 Transform::transform_point(glm::vec3 local) const {
-    return glm::vec3(local_to_world() * glm::vec4(local, 1));
 }
 
 glm::vec3 Transform::inverse_transform_point(glm::vec3 world) const {

@@ -161,14 +161,17 @@ public:
     }
 
     // --- World space --------------------------------------------------------
-    glm::vec3 position() const;
+    glm::vec3 position() const {
+        settle();
+        return parent_ ? glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1)) : local_position_;
+    }
     void set_position(glm::vec3 p);
     glm::quat rotation() const;
     void set_rotation(glm::quat q);
     glm::vec3 euler_angles() const;
     void set_euler_angles(glm::vec3 degrees);
     glm::vec3 lossy_scale() const;
-    glm::mat4 local_to_world() const;
+    glm::mat4 local_to_world() const { return world_matrix(); }
     glm::mat4 world_to_local() const;
 
     glm::vec3 forward() const;  // world +z of this object
@@ -177,7 +180,9 @@ public:
     // Turns forward towards `target` with the world up as up.
     void look_at(glm::vec3 target, glm::vec3 world_up = {0, 1, 0});
     void translate(glm::vec3 world_delta) { set_position(position() + world_delta); }
-    glm::vec3 transform_point(glm::vec3 local) const;
+    glm::vec3 transform_point(glm::vec3 local) const {
+        return glm::vec3(world_matrix() * glm::vec4(local, 1));
+    }
     glm::vec3 inverse_transform_point(glm::vec3 world) const;
     glm::vec3 transform_direction(glm::vec3 local) const;
 
@@ -185,6 +190,14 @@ private:
     friend class GameObject;
     friend class World;
     friend class TransformNotices;
+    // The kept world matrix, brought up to date first (reads go through here,
+    // without copying it).
+    const glm::mat4& world_matrix() const {
+        settle();
+        if (world_at_ == 0 || moved_since(world_at_)) work_out_world();
+        return world_;
+    }
+    void work_out_world() const;
     void detach_from_parent();
     void attach_watches();  // after getting a parent: its chain learns of the watches here
     void changed() {

@@ -76,6 +76,7 @@ void QueryGrid::take_bounds(const QueryItem& it) {
 }
 
 void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int>& order) {
+    ++changes_;
     by_rank_ = order;
     rank_.assign(items.size(), 0);
     for (size_t r = 0; r < order.size(); ++r) rank_[static_cast<size_t>(order[r])] = static_cast<int>(r);
@@ -152,6 +153,7 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
 }
 
 bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
+    ++changes_;
     const QueryItem& it = items[static_cast<size_t>(slot)];
     const int32_t at = pos_[static_cast<size_t>(slot)];
     const bool finite = finite_bounds(it);
@@ -199,10 +201,41 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
     return true;
 }
 
+const QueryGrid::LayersBox& QueryGrid::layers_box(uint32_t layers) const {
+    for (size_t i = 0; i < layers_boxes_.size(); ++i)
+        if (layers_boxes_[i].layers == layers && layers_boxes_[i].at == changes_) {
+            last_layers_box_ = i;
+            return layers_boxes_[i];
+        }
+    LayersBox& b = layers_boxes_[next_layers_box_];
+    last_layers_box_ = next_layers_box_;
+    next_layers_box_ = (next_layers_box_ + 1) % layers_boxes_.size();
+    b.layers = layers;
+    b.at = changes_;
+    b.box = glm::vec4(kInf, kInf, -kInf, -kInf);
+    b.reach = 0;
+    each_layer(layers, [&](int layer) {
+        const glm::vec4& box = box_[static_cast<size_t>(layer)];
+        b.box = glm::vec4(std::min(b.box.x, box.x), std::min(b.box.y, box.y), std::max(b.box.z, box.z),
+                          std::max(b.box.w, box.w));
+        b.reach = std::max(b.reach, reach_[static_cast<size_t>(layer)]);
+    });
+    return b;
+}
+
 template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const {
     if (layers & oversized_layers_) fn(oversized_.data(), oversized_.data() + wide_, true);
     layers &= layers_;
     if (!layers) return;
+    // Far from every layer at once (the per-layer test below then fails for
+    // each: a larger reach and a wider box only let more through).
+    if (layers & (layers - 1)) {
+        const LayersBox& last = layers_boxes_[last_layers_box_];
+        const LayersBox& all = last.layers == layers && last.at == changes_ ? last : layers_box(layers);
+        if (lo.x - all.reach > all.box.z || hi.x + all.reach < all.box.x || lo.z - all.reach > all.box.w ||
+            hi.z + all.reach < all.box.y)
+            return;
+    }
     each_layer(layers, [&](int layer) {
         // Cells whose centres a collider of this layer reaching into the box could have.
         const float reach = reach_[static_cast<size_t>(layer)];

@@ -83,6 +83,16 @@ private:
     // which the caller filters by layer. The caller's loop over a run stays
     // one tight loop.
     template <class F> void for_box(glm::vec3 lo, glm::vec3 hi, uint32_t layers, F&& fn) const;
+    // The box of the listed centres of several layers at once and their
+    // largest reach, kept per set of layers until the index next changes: a
+    // search far from all of them ends with one test instead of one a layer.
+    struct LayersBox {
+        uint32_t layers = 0;
+        uint64_t at = 0;  // changes_ when worked out (0: never)
+        glm::vec4 box{0};
+        float reach = 0;
+    };
+    const LayersBox& layers_box(uint32_t layers) const;
     Entry entry(const QueryItem& it, int slot) const;
     size_t cell_of(const Entry& e) const;
     void take_bounds(const QueryItem& it);  // widens lo_, hi_ to a finite item's bounds
@@ -109,6 +119,9 @@ private:
     glm::vec3 lo_{0}, hi_{0};      // bounds of everything
     bool empty_ = true;
     uint32_t stamp_ = 0;
+    uint64_t changes_ = 1;  // moves on at every build and move
+    mutable std::array<LayersBox, 4> layers_boxes_{};
+    mutable size_t next_layers_box_ = 0, last_layers_box_ = 0;
 };
 
 }  // namespace ff::physics_detail
