@@ -126,7 +126,7 @@ struct ObjectPlan {
 
 struct PreparedDocument::Plan {
     std::vector<ObjectPlan> roots;
-    std::deque<json> values;  // what a plan read from text points at (names, field values, ...)
+    std::deque<json> values;  // what a plan read from text points at (field values, overrides)
 };
 
 namespace {
@@ -177,7 +177,8 @@ ObjectKey object_key(std::string_view key) {
 
 class FileLoader : public LoadContext {
 public:
-    FileLoader(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+    // `file` names the document in messages; it outlives the loader.
+    FileLoader(World& world, const std::string& file) : world_(world), file_(file) {}
 
     std::vector<GameObject*> load(const json& doc, Transform* parent) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
@@ -212,7 +213,7 @@ public:
             }
             throw;
         }
-        return roots_;
+        return std::move(roots_);
     }
 
     // The plan of a document that has loaded whole (so every key, type and
@@ -554,7 +555,7 @@ private:
     }
 
     World& world_;
-    std::string file_;
+    const std::string& file_;
     std::vector<GameObject*> roots_;
     std::vector<Pending> pending_;
     GameObject* current_ = nullptr;           // the object being filled in

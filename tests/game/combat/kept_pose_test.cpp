@@ -1,6 +1,7 @@
 // The kept search centre and the kept turn to a target (game/combat/units.h)
 // give, bit for bit, what a fresh read and a fresh look_at give, however the
-// unit, its ancestors and its target moved in between.
+// unit, its ancestors and its target moved in between, and when the unit
+// moved to another parent.
 
 #include "engine/core/world.h"
 #include "game/combat/units.h"
@@ -28,13 +29,17 @@ TEST(KeptPose, SameAsAFreshReadAndAFreshTurnWhateverMovedSince) {
     Transform& twin_base = w.create("twin base").transform();
     Transform& twin_group = w.create("twin group", &twin_base).transform();
     Transform& twin = w.create("twin", &twin_group).transform();
+    Transform& other = w.create("other", &base).transform();
+    Transform& twin_other = w.create("twin other", &twin_base).transform();
+    other.set_local_position({-2, 0, 3});
+    twin_other.set_local_position({-2, 0, 3});
     Transform& target = w.create("target").transform();
     unit.set_local_position({1, 0, 2});
     twin.set_local_position({1, 0, 2});
     game::KeptPosition centre;
     game::KeptLook look;
     for (int i = 0; i < 3000; ++i) {
-        switch (coin(6)) {
+        switch (coin(7)) {
             case 0: {
                 const glm::vec3 p{some(), 0, some()};
                 base.set_position(p);
@@ -56,6 +61,12 @@ TEST(KeptPose, SameAsAFreshReadAndAFreshTurnWhateverMovedSince) {
             case 3:
                 target.set_position({some(), coin(2) ? 0.0f : -0.0f, some()});
                 break;
+            case 4: {
+                const bool there = unit.parent() == &other;
+                unit.set_parent(there ? &group : &other, false);
+                twin.set_parent(there ? &twin_group : &twin_other, false);
+                break;
+            }
             default:
                 break;  // nothing moved
         }
