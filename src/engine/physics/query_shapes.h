@@ -80,7 +80,7 @@ ShapeDims shape_dims(const ShapeInput& in);
 struct WorldShape {
     ShapeKind kind = ShapeKind::Box;
     glm::vec3 center{0};
-    glm::mat3 axes{1};          // columns: the shape's local x, y, z (unit)
+    glm::mat3 axes{1};          // box: columns are the shape's local x, y, z (unit); else unused
     glm::vec3 half_extents{0};  // box
     float radius = 0;           // sphere, capsule
     glm::vec3 half_segment{0};  // capsule: centre to one end's sphere centre
