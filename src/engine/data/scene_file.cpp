@@ -126,7 +126,7 @@ struct ObjectPlan {
 
 struct PreparedDocument::Plan {
     std::vector<ObjectPlan> roots;
-    std::deque<json> values;  // what a plan read from text points at (names, field values, ...)
+    std::deque<json> values;  // what a plan read from text points at (field values, overrides)
 };
 
 namespace {
