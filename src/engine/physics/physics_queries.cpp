@@ -33,6 +33,7 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, LayerMas
     out.clear();
     if (!(radius >= 0) || mask.empty() || live_slots == 0) return;
     if (grid_dirty || !grid_moves.empty()) refresh_grid();
+    if (grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;
     grid.overlap_sphere(items, center, radius, mask, triggers == QueryTriggers::Collide, out);
 }
 

@@ -48,7 +48,7 @@ void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi) {
     hi = s.center + half;
 }
 
-QueryGrid::Entry QueryGrid::entry(const QueryItem& it, int slot) const {
+inline QueryGrid::Entry QueryGrid::entry(const QueryItem& it, int slot) const {
     return Entry{it.shape.center,
                  bounding_radius(it.shape),
                  static_cast<uint32_t>(rank_[static_cast<size_t>(slot)]),
@@ -144,10 +144,13 @@ void QueryGrid::build(const std::vector<QueryItem>& items, const std::vector<int
     for (const Entry* e = first; e != last; ++e) ++start_[cell_of(*e) + 1];
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     cursor_.assign(start_.begin(), start_.end() - 1);
+    slot_cell_.resize(items.size());
     for (const Entry* e = first; e != last; ++e) {
-        const uint32_t at = cursor_[cell_of(*e)]++;
+        const size_t cell = cell_of(*e);
+        const uint32_t at = cursor_[cell]++;
         sorted_[at] = *e;
         pos_[static_cast<size_t>(e->slot)] = static_cast<int32_t>(at);
+        slot_cell_[static_cast<size_t>(e->slot)] = static_cast<uint32_t>(cell);
     }
     entries_.swap(sorted_);
 }
@@ -173,7 +176,11 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
     const float fx = (e.center.x - origin_.x) / cell_, fz = (e.center.z - origin_.y) / cell_;
     if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(width_) && fz < static_cast<float>(depth_)))
         return false;
-    const size_t to = cell_of(e);
+    // cell_of(e), from the quotients just checked to lie within the grid.
+    const size_t to =
+        (static_cast<size_t>(block_[static_cast<size_t>(e.layer)]) * depth_ + static_cast<size_t>(fz)) *
+            width_ +
+        static_cast<size_t>(fx);
     size_t p = static_cast<size_t>(at);
     auto swap_to = [&](size_t q) {
         if (q == p) return;
@@ -181,7 +188,8 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
         pos_[static_cast<size_t>(entries_[p].slot)] = static_cast<int32_t>(p);
         p = q;
     };
-    const size_t from = cell_of(entries_[p]);
+    const size_t from = slot_cell_[static_cast<size_t>(slot)];
+    slot_cell_[static_cast<size_t>(slot)] = static_cast<uint32_t>(to);
     for (size_t c = from; c < to; ++c) {  // onwards: to the last place, which the next cell takes
         swap_to(start_[c + 1] - 1);
         --start_[c + 1];
@@ -232,17 +240,13 @@ template <class F> void QueryGrid::for_box(glm::vec3 lo, glm::vec3 hi, uint32_t 
     if (layers & (layers - 1)) {
         const LayersBox& last = layers_boxes_[last_layers_box_];
         const LayersBox& all = last.layers == layers && last.at == changes_ ? last : layers_box(layers);
-        if (lo.x - all.reach > all.box.z || hi.x + all.reach < all.box.x || lo.z - all.reach > all.box.w ||
-            hi.z + all.reach < all.box.y)
-            return;
+        if (outside(lo, hi, all.box, all.reach)) return;
     }
     each_layer(layers, [&](int layer) {
         // Cells whose centres a collider of this layer reaching into the box could have.
         const float reach = reach_[static_cast<size_t>(layer)];
         // Nothing of this layer near: done before any cell is read.
-        const glm::vec4& box = box_[static_cast<size_t>(layer)];
-        if (lo.x - reach > box.z || hi.x + reach < box.x || lo.z - reach > box.w || hi.z + reach < box.y)
-            return;
+        if (outside(lo, hi, box_[static_cast<size_t>(layer)], reach)) return;
         const float x0f = std::floor((lo.x - reach - origin_.x) / cell_),
                     x1f = std::floor((hi.x + reach - origin_.x) / cell_);
         const float z0f = std::floor((lo.z - reach - origin_.y) / cell_),

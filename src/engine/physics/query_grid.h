@@ -20,6 +20,7 @@
 #include "engine/physics/query_shapes.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,22 @@ public:
     };
     RayResult raycast(std::vector<QueryItem>& items, glm::vec3 origin, glm::vec3 dir, float max_distance,
                       LayerMask mask, bool triggers);
+    // True when no collider on `layers` can reach into the box [lo, hi], by
+    // the tests a search makes first (each layer's centres and reach), so a
+    // search would find nothing; false when one might, or when that is not
+    // known without working out the box of several layers.
+    bool far_from(glm::vec3 lo, glm::vec3 hi, uint32_t layers) const {
+        if (layers & oversized_layers_) return false;
+        layers &= layers_;
+        if (!layers) return true;
+        const LayersBox& last = layers_boxes_[last_layers_box_];
+        if (layers & (layers - 1)) {
+            if (last.layers != layers || last.at != changes_) return false;
+            return outside(lo, hi, last.box, last.reach);
+        }
+        const size_t layer = static_cast<size_t>(std::countr_zero(layers));
+        return outside(lo, hi, box_[layer], reach_[layer]);
+    }
     // Appends the collider of every touching item, in creation order.
     void overlap_sphere(const std::vector<QueryItem>& items, glm::vec3 center, float radius, LayerMask mask,
                         bool triggers, std::vector<Collider*>& out);
@@ -93,6 +110,11 @@ private:
         float reach = 0;
     };
     const LayersBox& layers_box(uint32_t layers) const;
+    // Whether the box [lo, hi] widened by `reach` misses the centres' box
+    // (x, z lows then x, z highs).
+    static bool outside(glm::vec3 lo, glm::vec3 hi, const glm::vec4& box, float reach) {
+        return lo.x - reach > box.z || hi.x + reach < box.x || lo.z - reach > box.w || hi.z + reach < box.y;
+    }
     Entry entry(const QueryItem& it, int slot) const;
     size_t cell_of(const Entry& e) const;
     void take_bounds(const QueryItem& it);  // widens lo_, hi_ to a finite item's bounds
@@ -112,11 +134,12 @@ private:
     std::vector<Entry> sorted_;  // build scratch
     std::vector<Entry> oversized_;
     size_t listed_ = 0, wide_ = 0;
-    std::vector<int> by_rank_;     // slot of each rank
-    std::vector<int> rank_;        // rank of each slot
-    std::vector<int32_t> pos_;     // each listed slot's entry: i in entries_, ~i in oversized_
-    std::vector<uint64_t> found_;  // query scratch: one bit per rank, all clear between queries
-    glm::vec3 lo_{0}, hi_{0};      // bounds of everything
+    std::vector<int> by_rank_;         // slot of each rank
+    std::vector<int> rank_;            // rank of each slot
+    std::vector<int32_t> pos_;         // each listed slot's entry: i in entries_, ~i in oversized_
+    std::vector<uint32_t> slot_cell_;  // the cell of each slot listed in entries_
+    std::vector<uint64_t> found_;      // query scratch: one bit per rank, all clear between queries
+    glm::vec3 lo_{0}, hi_{0};          // bounds of everything
     bool empty_ = true;
     uint32_t stamp_ = 0;
     uint64_t changes_ = 1;  // moves on at every build and move
