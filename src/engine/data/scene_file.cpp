@@ -175,10 +175,39 @@ ObjectKey object_key(std::string_view key) {
     }
 }
 
+// Lists a loader fills and empties again, kept for the next loader: a
+// template copied a thousand times would otherwise make them a thousand times.
+template <class T> std::vector<std::vector<T>>& spare_lists() {
+    thread_local std::vector<std::vector<T>> spare;
+    return spare;
+}
+template <class T> std::vector<T> take_list() {
+    std::vector<std::vector<T>>& spare = spare_lists<T>();
+    if (spare.empty()) return {};
+    std::vector<T> list = std::move(spare.back());
+    spare.pop_back();
+    return list;
+}
+template <class T> void give_list(std::vector<T>&& list) {
+    std::vector<std::vector<T>>& spare = spare_lists<T>();
+    if (list.capacity() == 0 || spare.size() >= 16) return;
+    list.clear();
+    spare.push_back(std::move(list));
+}
+
 class FileLoader : public LoadContext {
 public:
     // `file` names the document in messages; it outlives the loader.
-    FileLoader(World& world, const std::string& file) : world_(world), file_(file) {}
+    FileLoader(World& world, const std::string& file)
+        : world_(world), file_(file), roots_(take_list<GameObject*>()) {
+        field_stack = take_list<std::string_view>();
+    }
+    ~FileLoader() override {
+        give_list(std::move(field_stack));
+        give_list(std::move(roots_));
+    }
+    FileLoader(const FileLoader&) = delete;
+    FileLoader& operator=(const FileLoader&) = delete;
 
     std::vector<GameObject*> load(const json& doc, Transform* parent) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
@@ -908,7 +937,10 @@ JsonTemplate::JsonTemplate(std::string name, PreparedDocument doc)
 }
 
 GameObject& JsonTemplate::create(World& world, Transform* parent) const {
-    return *doc_.load(world, parent).front();
+    std::vector<GameObject*> roots = doc_.load(world, parent);
+    GameObject& root = *roots.front();
+    give_list(std::move(roots));
+    return root;
 }
 
 namespace {

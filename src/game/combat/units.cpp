@@ -16,9 +16,19 @@
 
 namespace game {
 
+bool EnemyGroups::objects_changed() {
+    const std::vector<GameObject*>& all = world().objects();
+    const uint64_t last = all.empty() ? 0 : all.back()->creation();
+    if (all.size() == objects_ && last == last_object_) return false;
+    objects_ = all.size();
+    last_object_ = last;
+    return true;
+}
+
 const std::vector<EnemyGroups::Group>& EnemyGroups::groups() {
     const int64_t frame = world().time.frame_count();
-    const bool freed = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return !g.root; });
+    const bool freed = objects_changed() &&
+                       std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return !g.root; });
     if (frame != frame_ || freed) {
         frame_ = frame;
         groups_.clear();

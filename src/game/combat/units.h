@@ -39,7 +39,10 @@ inline constexpr float kAimHeight = 1.0f;
 
 // The roots of the enemy groups (objects tagged "enemzone"), gathered once
 // per frame for every player unit that asks in that frame (again when one of
-// them has been freed since, so no entry ever names a freed object).
+// them has been freed since, so no entry ever names a freed object). Whether
+// one was is asked of the entries only when the world's list of objects has
+// changed since the last ask: an object made goes last, an object freed
+// leaves it, so an unchanged length and last object mean neither happened.
 class EnemyGroups : public System {
 public:
     using System::System;
@@ -50,8 +53,11 @@ public:
     const std::vector<Group>& groups();
 
 private:
+    bool objects_changed();
     std::vector<Group> groups_;
     int64_t frame_ = -1;
+    size_t objects_ = 0;        // the length of the world's list at the last ask
+    uint64_t last_object_ = 0;  // and the creation number of its last object
 };
 
 // A local rotation a unit rests at, beside the rotation a transform keeps
