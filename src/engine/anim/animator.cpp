@@ -139,7 +139,14 @@ void Animator::fields(FieldList<Animator>& f) {
 }
 
 void AnimationSystem::animation_step(float dt) {
-    for (Animator* a : animators_) a->advance(dt);
+    // Inline, what advance() comes to for an animator that already owes its
+    // parts the pose of an unchanged state in a run that draws nothing: time.
+    const bool drawn = world().render_enabled;
+    for (Animator* a : animators_) {
+        if (!drawn && a->owed_ && !a->fresh_ && a->controller.get() == a->bound_.get())
+            a->time_ += dt * a->speed;
+        else a->advance(dt);
+    }
 }
 
 }  // namespace ff

@@ -66,6 +66,8 @@ void AudioSystem::animation_step(float /*scaled dt*/) {
     AudioBackend& out = backend();
     if (paused_) return;
     const float dt = world().time.unscaled_delta_time();
+    // The silent backend keeps nothing of what it is shown: it is shown nothing.
+    const bool mirror = !out.silent();
     for (AudioSource* s : sources_) {
         if (s->playing_) {
             if (s->fresh_) {
@@ -81,6 +83,7 @@ void AudioSystem::animation_step(float /*scaled dt*/) {
                 }
             }
         }
+        if (!mirror) continue;
         SourceState st;
         st.id = s->id_;
         st.clip = &s->sounding_;

@@ -28,13 +28,13 @@ World::~World() {
     // Free everything without lifecycle callbacks that could reach a half-dead world.
     routines_.clear();
     behaviours_.clear();
-    objects_.clear();
     destroy_requests_.clear();
     dead_.clear();
     tagged_.clear();
     roots_.clear();
-    for (GameObject* go : owned_) delete go;  // in creation order
-    owned_.clear();
+    const std::vector<GameObject*> objects = std::move(objects_);
+    objects_.clear();
+    for (GameObject* go : objects) delete go;  // in creation order
     systems_by_slot_.clear();
     for (auto& list : stepping_) list.clear();
     while (!systems_.empty()) systems_.pop_back();  // last made, first gone
@@ -177,15 +177,8 @@ GameObject& World::create(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& go = *owned;
     go.creation_ = ++created_;
-    // objects_ and owned_ hold the same objects at the same places.
     objects_.push_back(&go);
-    try {
-        owned_.push_back(&go);
-    } catch (...) {
-        objects_.pop_back();
-        throw;
-    }
-    owned.release();  // owned_ frees it
+    owned.release();  // freed by the sweep or the world's end
     if (parent) {
         go.transform_->parent_ = parent;
         go.transform_->changed();
@@ -452,9 +445,10 @@ void World::sweep_behaviours() {
 
 namespace {
 // Where the objects of `dead` (in creation order) stand in `list`, which is in
-// creation order too: each is found by a binary search.
-std::vector<size_t> places_of(const std::vector<GameObject*>& list, const std::vector<GameObject*>& dead) {
-    std::vector<size_t> at;
+// creation order too: each is found by a binary search. Into `at`, ascending.
+void places_of(const std::vector<GameObject*>& list, const std::vector<GameObject*>& dead,
+               std::vector<size_t>& at) {
+    at.clear();
     auto from = list.begin();
     for (GameObject* d : dead) {
         from = std::lower_bound(from, list.end(), d->creation(),
@@ -462,20 +456,19 @@ std::vector<size_t> places_of(const std::vector<GameObject*>& list, const std::v
         if (from == list.end()) break;
         if (*from == d) at.push_back(static_cast<size_t>(from - list.begin()));
     }
-    return at;
 }
 
-// Closes `list` up over the places `at` (ascending): only the part of the
-// list after the first one moves.
+// Closes `list` up over the places `at` (ascending, each once): only the part
+// of the list after the first one moves, a run between two places at a time.
 void close_up(std::vector<GameObject*>& list, const std::vector<size_t>& at) {
     if (at.empty()) return;
-    size_t out = at.front(), next = 0;
-    for (size_t i = at.front(); i < list.size(); ++i) {
-        if (next < at.size() && at[next] == i) {
-            ++next;
-            continue;
-        }
-        list[out++] = list[i];
+    const auto base = list.begin();
+    size_t out = at.front();
+    for (size_t k = 0; k < at.size(); ++k) {
+        const size_t from = at[k] + 1, to = k + 1 < at.size() ? at[k + 1] : list.size();
+        std::copy(base + static_cast<std::ptrdiff_t>(from), base + static_cast<std::ptrdiff_t>(to),
+                  base + static_cast<std::ptrdiff_t>(out));
+        out += to - from;
     }
     list.resize(out);
 }
@@ -488,24 +481,32 @@ void World::sweep() {
               [](const GameObject* a, const GameObject* b) { return a->creation_ < b->creation_; });
     dead_.erase(std::unique(dead_.begin(), dead_.end()), dead_.end());
     auto dying = [](const GameObject* go) { return go->dying_; };
-    // The places of the dead in objects_, which are their places in owned_ too
-    // (both hold every object in creation order).
-    std::vector<size_t> gone;
+    // The dead that are in objects_ (all of them, normally), in creation
+    // order: those are freed below.
+    std::vector<GameObject*> gone;
+    gone.swap(freed_scratch_);  // its room, kept from the last sweep
+    gone.clear();
     if (!dead_.empty()) {
         std::erase_if(roots_, dying);  // roots are not in creation order (a child can become one)
-        gone = places_of(objects_, dead_);
-        close_up(objects_, gone);
+        std::vector<size_t>& at = places_scratch_;
+        places_of(objects_, dead_, at);
+        for (size_t p : at) gone.push_back(objects_[p]);
+        close_up(objects_, at);
         // The dead left the seen lists as they went (destroy_tree).
-        for (auto& [tag, list] : tagged_) close_up(list.all, places_of(list.all, dead_));
+        for (auto& [tag, list] : tagged_) {
+            places_of(list.all, dead_, at);
+            close_up(list.all, at);
+        }
         std::erase_if(destroy_requests_, dying);
     }
     sweep_behaviours();
     std::erase_if(start_queue_, [](const Behaviour* b) { return b->destroyed_; });
     std::erase_if(wake_queue_, [](const Component* c) { return c->destroyed_; });
     // Freed last (the sweeps above read the dead), in creation order.
-    for (size_t p : gone) delete owned_[p];
-    close_up(owned_, gone);
     dead_.clear();
+    for (GameObject* go : gone) delete go;
+    gone.clear();
+    gone.swap(freed_scratch_);
     prune_reported();
 }
 

@@ -237,10 +237,11 @@ private:
     static void reseat(TagList& list, GameObject& go);
 
     std::vector<GameObject*> roots_;
+    // Every object, in creation order; the sweep and the destructor free them.
     std::vector<GameObject*> objects_;
-    // Every object, in creation order (the same as objects_), for freeing:
-    // the sweep and the destructor delete them.
-    std::vector<GameObject*> owned_;
+    // The sweep's lists, kept so that it does not allocate each time.
+    std::vector<size_t> places_scratch_;
+    std::vector<GameObject*> freed_scratch_;
     // Per tag searched for so far: the objects with that tag, in creation
     // order (a tag search reads these, not every object). Kept up to date by
     // create, sweep and tag changes.

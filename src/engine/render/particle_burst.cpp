@@ -45,6 +45,7 @@ void ParticleBurst::play() {
         p.position = origin;
         p.velocity = glm::normalize(dir) * speed * rng.range(0.5f, 1.0f);
     }
+    owed_.clear();
     age_ = 0;
     playing_ = !particles_.empty() && lifetime > 0;
 }
@@ -52,6 +53,7 @@ void ParticleBurst::play() {
 void ParticleBurst::stop() {
     playing_ = false;
     particles_.clear();
+    owed_.clear();
 }
 
 void ParticleBurst::advance(float dt) {
@@ -61,10 +63,16 @@ void ParticleBurst::advance(float dt) {
         stop();
         return;
     }
-    for (Particle& p : particles_) {
-        p.velocity.y -= gravity * dt;
-        p.position += p.velocity * dt;
-    }
+    owed_.push_back({dt, gravity * dt});
+}
+
+void ParticleBurst::catch_up() const {
+    for (const Step& s : owed_)
+        for (Particle& p : particles_) {
+            p.velocity.y -= s.fall;
+            p.position += p.velocity * s.dt;
+        }
+    owed_.clear();
 }
 
 float ParticleBurst::current_size() const { return playing_ ? size * (1.0f - age_ / lifetime) : 0.0f; }

@@ -6,7 +6,10 @@
 // random directions (upwards more than down), fall under `gravity`, shrink
 // and fade over `lifetime` seconds of game time, and are gone. The state
 // advances in the animation step, so it runs (and can be tested) headless;
-// a time scale of 0 freezes it.
+// a time scale of 0 freezes it. The age and the end of a burst follow each
+// step; the particles themselves move only when someone reads them (drawing,
+// a test), by the same steps in the same order, so a headless run that never
+// draws does not move them at all.
 //
 // Scene files: { "type": "ParticleBurst", "count": 30, "color": [1, 0.6, 0.1, 1] }
 
@@ -38,7 +41,10 @@ public:
     void stop();
     bool playing() const { return playing_; }
     float age() const { return age_; }  // seconds since the burst began
-    const std::vector<Particle>& particles() const { return particles_; }
+    const std::vector<Particle>& particles() const {
+        if (!owed_.empty()) catch_up();
+        return particles_;
+    }
     // Edge and opacity of every particle now (both shrink to 0 over the lifetime).
     float current_size() const;
     float current_alpha() const;
@@ -53,7 +59,15 @@ protected:
     void on_disable() override;
 
 private:
-    std::vector<Particle> particles_;
+    // One step the particles are owed: its time and its change of speed.
+    struct Step {
+        float dt;
+        float fall;  // gravity × dt, as it was then
+    };
+    void catch_up() const;  // takes the owed steps, oldest first
+
+    mutable std::vector<Particle> particles_;
+    mutable std::vector<Step> owed_;
     float age_ = 0;
     bool playing_ = false;
 };

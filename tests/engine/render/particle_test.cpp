@@ -77,3 +77,33 @@ TEST_F(ParticleTest, LiveParticlesAreDrawnAsCameraFacingSquares) {
         for (size_t k = 1; k < 6; ++k)
             EXPECT_NEAR(frame.particles[i + k].position.z, frame.particles[i].position.z, 1e-5f);
 }
+
+TEST_F(ParticleTest, ParticlesReadLateStandWhereStepByStepMovesPutThem) {
+    // Headless, the particles move only when read: a late read must find them
+    // exactly where a move per step would have put them, gravity changes included.
+    GameObject& go = world.create("spark");
+    auto& burst = go.add_component<ParticleBurst>();
+    burst.count = 3;
+    burst.lifetime = 10;
+    burst.play();
+    std::vector<ParticleBurst::Particle> expected = burst.particles();
+    const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 1.0f / 60};
+    const float gravities[] = {9.8f, 9.8f, 2.5f, 20};
+    for (size_t s = 0; s < 4; ++s) {
+        burst.gravity = gravities[s];
+        world.step(dts[s]);
+        for (auto& p : expected) {
+            p.velocity.y -= gravities[s] * dts[s];
+            p.position += p.velocity * dts[s];
+        }
+        if (s == 1) {  // one read half-way
+            ASSERT_EQ(burst.particles().size(), expected.size());
+            EXPECT_EQ(burst.particles()[0].position, expected[0].position);
+        }
+    }
+    ASSERT_EQ(burst.particles().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(burst.particles()[i].position, expected[i].position) << i;
+        EXPECT_EQ(burst.particles()[i].velocity, expected[i].velocity) << i;
+    }
+}
