@@ -43,6 +43,7 @@ void RoutineScheduler::run(size_t index) {
     if (h.done() || r.stopped) {
         h.destroy();
         r.handle = {};
+        ended_ = true;
         return;
     }
     r.wake_at = world_.time.time() + h.promise().wait;
@@ -57,6 +58,7 @@ void RoutineScheduler::stop(RoutineId id) {
             } else {
                 r.handle.destroy();
                 r.handle = {};
+                ended_ = true;
             }
         }
 }
@@ -77,10 +79,13 @@ void RoutineScheduler::step() {
         if (!owner || owner->destroyed_ || !owner->game_object().active_in_hierarchy()) {
             r.handle.destroy();
             r.handle = {};
+            ended_ = true;
             continue;
         }
         if (r.waited_in_frame < frame && now + kTimeEpsilon >= r.wake_at) run(i);
     }
+    if (!ended_) return;
+    ended_ = false;
     std::erase_if(routines_, [](const Running& r) { return !r.handle; });
 }
 
@@ -88,6 +93,7 @@ void RoutineScheduler::clear() {
     for (Running& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    ended_ = false;
 }
 
 }  // namespace ff

@@ -50,6 +50,7 @@ private:
     std::vector<Running> routines_;
     RoutineId next_id_ = 1;
     RoutineId running_ = 0;
+    bool ended_ = false;  // a routine's frame was freed since the list was last closed up
 };
 
 }  // namespace ff

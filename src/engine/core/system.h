@@ -26,11 +26,11 @@ public:
 
     // The defaults do nothing; the first time one runs, the world learns that
     // this system's class has nothing to do in that step and calls it no more.
-    virtual void input_step() { idle_ |= kInputStep; }
-    virtual void physics_step(float /*fixed_dt*/) { idle_ |= kPhysicsStep; }
-    virtual void navigation_step(float /*dt*/) { idle_ |= kNavigationStep; }
-    virtual void animation_step(float /*dt*/) { idle_ |= kAnimationStep; }
-    virtual void render_step() { idle_ |= kRenderStep; }
+    virtual void input_step() { went_idle(kInputStep); }
+    virtual void physics_step(float /*fixed_dt*/) { went_idle(kPhysicsStep); }
+    virtual void navigation_step(float /*dt*/) { went_idle(kNavigationStep); }
+    virtual void animation_step(float /*dt*/) { went_idle(kAnimationStep); }
+    virtual void render_step() { went_idle(kRenderStep); }
     // After a scene's objects are created and awake, before any of them starts.
     virtual void scene_loaded() {}
 
@@ -47,6 +47,8 @@ private:
         kRenderStep = 16,
     };
     static constexpr int kSteps = 5;
+    // Notes the step as idle and tells the world it has a list to look through.
+    void went_idle(Step step);
     World& world_;
     unsigned char idle_ = 0;  // the steps whose default ran
 };

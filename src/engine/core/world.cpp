@@ -77,8 +77,15 @@ void World::step(float real_dt) {
         for (size_t i = 0; i < stepping_[4].size(); ++i) stepping_[4][i]->render_step();
 }
 
+void System::went_idle(Step step) {
+    idle_ |= step;
+    world_.systems_went_idle_ = true;
+}
+
 // Outside the step loops, which may see systems made under them join the lists.
 void World::drop_idle_systems() {
+    if (!systems_went_idle_) return;
+    systems_went_idle_ = false;
     for (size_t k = 0; k < stepping_.size(); ++k) {
         const unsigned bit = 1u << k;
         std::erase_if(stepping_[k], [bit](const System* s) { return (s->idle_ & bit) != 0; });

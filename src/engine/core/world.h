@@ -183,6 +183,7 @@ private:
     friend class Behaviour;
     friend class Transform;
     friend class RoutineScheduler;
+    friend class System;
 
     // Marks a walk over the world's lists for its scope (nests).
     struct Walk {
@@ -289,6 +290,7 @@ private:
     // it, in the order made. A system joins every list when made and leaves a
     // list at the start of the frame after its default of that step ran.
     std::array<std::vector<System*>, System::kSteps> stepping_;
+    bool systems_went_idle_ = false;  // a system's default step ran since the lists were last looked through
     void drop_idle_systems();
 
     // (behaviour, callback) already logged; entries of freed behaviours are pruned.
