@@ -26,6 +26,10 @@ public:
 protected:
     void on_enable() override;
     void on_disable() override;
+
+private:
+    friend class Renderer;
+    size_t render_slot_ = 0;  // its place in the Renderer's list while it is in it
 };
 
 }  // namespace ff

@@ -61,6 +61,29 @@ bool Renderer::read_pixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
 
 // ===== Frame steps ===========================================================
 
+void Renderer::add(MeshRenderer& c) {
+    c.render_slot_ = meshes_.size();
+    meshes_.push_back(&c);
+}
+
+void Renderer::remove(MeshRenderer& c) {
+    if (c.render_slot_ >= meshes_.size() || meshes_[c.render_slot_] != &c) return;
+    meshes_[c.render_slot_] = nullptr;
+    if (++empty_mesh_places_ * 2 > meshes_.size()) close_up_meshes();
+}
+
+void Renderer::close_up_meshes() const {
+    if (empty_mesh_places_ == 0) return;
+    size_t out = 0;
+    for (MeshRenderer* m : meshes_) {
+        if (!m) continue;
+        m->render_slot_ = out;
+        meshes_[out++] = m;
+    }
+    meshes_.resize(out);
+    empty_mesh_places_ = 0;
+}
+
 void Renderer::animation_step(float dt) {
     for (size_t i = 0; i < bursts_.size(); ++i) bursts_[i]->advance(dt);
 }
@@ -154,6 +177,7 @@ void Renderer::gather_scene(RenderFrame& frame) {
     // choose how finely a round mesh is drawn from its size on screen.
     const Planes planes = frustum_planes(frame.view_projection);
     const float focal_pixels = frame.projection[1][1] * 0.5f * static_cast<float>(frame.screen_size.y);
+    close_up_meshes();
     for (MeshRenderer* m : meshes_) {
         const glm::mat4 model = m->transform().local_to_world();
         const glm::vec3 centre(model[3]);

@@ -75,8 +75,8 @@ public:
     void render_step() override;
 
     // ===== Components ======================================================
-    void add(MeshRenderer& c) { meshes_.push_back(&c); }
-    void remove(MeshRenderer& c) { erase(meshes_, &c); }
+    void add(MeshRenderer& c);
+    void remove(MeshRenderer& c);
     void add(ShadowBlob& c) { blobs_.push_back(&c); }
     void remove(ShadowBlob& c) { erase(blobs_, &c); }
     void add(Camera& c) { cameras_.push_back(&c); }
@@ -88,7 +88,10 @@ public:
     void add(TextMesh& c) { texts_.push_back(&c); }
     void remove(TextMesh& c) { erase(texts_, &c); }
 
-    const std::vector<MeshRenderer*>& mesh_renderers() const { return meshes_; }
+    const std::vector<MeshRenderer*>& mesh_renderers() const {
+        close_up_meshes();
+        return meshes_;
+    }
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<ParticleBurst*>& particle_bursts() const { return bursts_; }
@@ -107,6 +110,9 @@ private:
                 return;
             }
     }
+    // A mesh renderer that leaves empties its place; the places are closed up
+    // (in order) before the list is read, or once half of it is empty.
+    void close_up_meshes() const;
     void gather_scene(RenderFrame& frame);
     // The interface side (render/interface_overlay.cpp): the draw list's
     // quads and text runs, the UI's screen size, its world projector and
@@ -117,7 +123,8 @@ private:
     void notify_interface_screen_size();
 
     glm::ivec2 screen_size_{540, 960};
-    std::vector<MeshRenderer*> meshes_;
+    mutable std::vector<MeshRenderer*> meshes_;  // null: an emptied place
+    mutable size_t empty_mesh_places_ = 0;
     std::vector<ShadowBlob*> blobs_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;

@@ -158,3 +158,24 @@ TEST_F(FrameTest, WithoutACameraOnlyTheInterfaceIsDrawn) {
     glm::ivec2 size;
     EXPECT_FALSE(r.read_pixels(pixels, size));
 }
+
+TEST_F(FrameTest, MeshRenderersStayInTheOrderTheyCameThroughLeavingAndComingBack) {
+    // A leaving renderer only empties its place; the list read later must be
+    // the enabled ones in the order they were enabled, however many left.
+    std::vector<MeshRenderer*> made;
+    for (int i = 0; i < 9; ++i)
+        made.push_back(&world.create("m" + std::to_string(i)).add_component<MeshRenderer>());
+    Renderer& r = world.system<Renderer>();
+    auto expect_list = [&r](std::vector<MeshRenderer*> want) { EXPECT_EQ(r.mesh_renderers(), want); };
+    made[2]->set_enabled(false);
+    made[5]->game_object().set_active(false);
+    expect_list({made[0], made[1], made[3], made[4], made[6], made[7], made[8]});
+    made[2]->set_enabled(true);  // back at the end
+    for (int i : {0, 1, 3, 4, 6})
+        made[static_cast<size_t>(i)]->set_enabled(false);  // past half: closed up at once
+    made[1]->set_enabled(true);
+    world.destroy(made[7]->game_object());
+    world.run_frames(1);
+    made[5]->game_object().set_active(true);
+    expect_list({made[8], made[2], made[1], made[5]});
+}
