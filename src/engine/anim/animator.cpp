@@ -29,7 +29,7 @@ bool Animator::state_finished() const {
     return state_ && !state_->clip->loop && time_ >= state_->clip->length;
 }
 
-void Animator::play(std::string_view name) {
+void Animator::switch_to(std::string_view name) {
     bind();
     if (state_ && state_->name == name) return;
     if (!bound_) {

@@ -45,8 +45,12 @@ public:
     float speed = 1;                                 // playback rate of every state
 
     // Switches to state `name` at its start, unless it is the current state.
-    // An unknown name changes nothing.
-    void play(std::string_view name);
+    // An unknown name changes nothing. (Inline, the call that changes nothing,
+    // which most are: games ask for the state they want every frame.)
+    void play(std::string_view name) {
+        if (controller.get() == bound_.get() && state_ && state_->name == name) return;
+        switch_to(name);
+    }
     // The current state's name; empty before a controller is bound.
     const std::string& current_state() const;
     // Seconds since the current state was entered (× speed; not wrapped by looping).
@@ -62,6 +66,7 @@ protected:
 
 private:
     friend class AnimationSystem;
+    void switch_to(std::string_view name);
     void advance(float dt);
     // Follows a change of `controller` (readers too, so a controller set in
     // code shows its default state at once; hence the mutable state below).
