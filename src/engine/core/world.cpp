@@ -446,8 +446,11 @@ void World::sweep_behaviours() {
             std::fill(set.begin() + static_cast<std::ptrdiff_t>(word) + 1, set.end(), 0);
         }
     }
+    // The words from `start` on are clear: only the bits that are set are written.
     for (size_t i = start; i < out; ++i)
-        if (step_bits_[i]) set_steps(i, step_bits_[i]);
+        if (const unsigned char bits = step_bits_[i])
+            for (size_t k = 0; k < step_sets_.size(); ++k)
+                if ((bits >> k) & 1) step_sets_[k][i >> 6] |= uint64_t{1} << (i & 63);
 }
 
 namespace {
