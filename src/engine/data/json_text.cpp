@@ -132,20 +132,6 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
                      static_cast<long long>(st.st_dev)};
 }
 
-std::shared_ptr<const nlohmann::json> JsonFileCache::read(const std::filesystem::path& path) {
-    const std::optional<FileStamp> stamp = file_stamp(path);
-    if (!stamp) {
-        files_.erase(path.native());
-        return std::make_shared<const nlohmann::json>(read_json_file(path));  // throws its own message
-    }
-    if (auto it = files_.find(path.native()); it != files_.end() && it->second.stamp == *stamp)
-        return it->second.doc;
-    files_.erase(path.native());
-    auto doc = std::make_shared<const nlohmann::json>(read_json_file(path));
-    files_[path.native()] = Entry{*stamp, doc};
-    return doc;
-}
-
 std::string json_excerpt(const nlohmann::json& value, std::size_t max) {
     std::string out;
     append_excerpt(value, out, max + 1);

@@ -7,11 +7,9 @@
 
 #include <array>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace ff {
 
@@ -31,22 +29,6 @@ std::string read_text_file(const std::filesystem::path& path);
 // change times and identity on disk. nullopt when the file cannot be looked at.
 using FileStamp = std::array<long long, 6>;
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
-
-// Parsed JSON files kept by path: a file is read and parsed again only when
-// its size, modification or change time, or identity on disk differ from the
-// copy's. A file that cannot be read or parsed throws as read_json_file does
-// and is not kept.
-class JsonFileCache {
-public:
-    std::shared_ptr<const nlohmann::json> read(const std::filesystem::path& path);
-
-private:
-    struct Entry {
-        FileStamp stamp{};
-        std::shared_ptr<const nlohmann::json> doc;
-    };
-    std::unordered_map<std::string, Entry> files_;
-};
 
 // A short quotation of a value for an error message: at most `max` bytes of
 // its JSON text, "..." marking a cut. Never prints more than it shows.

@@ -77,37 +77,3 @@ TEST(JsonText, ADeepFileNamesItselfAndTheLine) {
     }
     std::filesystem::remove(file);
 }
-
-// Scenes are kept parsed between loads; an edit on disk is always seen, even
-// one that keeps the size and the modification time, and a broken edit is
-// refused as a fresh read would be and not kept.
-TEST(JsonText, AKeptFileIsReadAgainOnceEdited) {
-    namespace fs = std::filesystem;
-    const auto file = fs::temp_directory_path() / ("ff-json-cache-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(file) << R"({"speed": 1})";
-    JsonFileCache cache;
-    const auto first = cache.read(file);
-    EXPECT_EQ((*first)["speed"], 1);
-    EXPECT_EQ(cache.read(file), first);  // unchanged: the same parsed copy
-
-    const auto stamp = fs::last_write_time(file);
-    std::ofstream(file) << R"({"speed": 2})";  // same size
-    fs::last_write_time(file, stamp);          // and the old modification time
-    EXPECT_EQ((*cache.read(file))["speed"], 2);
-
-    std::ofstream(file) << R"({"speed": )";
-    for (int i = 0; i < 2; ++i) {
-        try {
-            cache.read(file);
-            ADD_FAILURE() << "a broken file was read";
-        } catch (const DataError& e) {
-            EXPECT_NE(std::string(e.what()).find(file.string() + ": not valid JSON"), std::string::npos)
-                << e.what();
-        }
-    }
-    fs::remove(file);
-    EXPECT_THROW(cache.read(file), DataError);
-    std::ofstream(file) << R"({"speed": 3})";
-    EXPECT_EQ((*cache.read(file))["speed"], 3);
-    fs::remove(file);
-}

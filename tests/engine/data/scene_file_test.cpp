@@ -426,3 +426,46 @@ TEST(SceneFile, RepeatedCopiesOfATemplateAreTheSameTree) {
         EXPECT_EQ(w.objects().size(), before);
     }
 }
+
+// Scenes are kept read between loads; an edit on disk is always seen, even
+// one that keeps the size and the modification time, and a broken edit is
+// refused as a fresh read would be and not kept.
+TEST(SceneFile, AKeptSceneIsReadAgainOnceEdited) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ff-scene-list-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "build.json") << R"({"scenes": ["S"]})";
+    const fs::path file = dir / "S.json";
+    const auto write = [&](const char* text) { std::ofstream(file) << text; };
+    write(R"({"objects": [{"name": "One"}]})");
+    SceneList scenes(dir);
+    World w;
+    w.set_scene_source(std::shared_ptr<SceneSource>(&scenes, [](SceneSource*) {}));
+    w.load_scene_now(0);
+    EXPECT_NE(w.find("One"), nullptr);
+
+    const auto stamp = fs::last_write_time(file);
+    write(R"({"objects": [{"name": "Two"}]})");  // same size
+    fs::last_write_time(file, stamp);            // and the old modification time
+    w.load_scene_now(0);
+    EXPECT_EQ(w.find("One"), nullptr);
+    EXPECT_NE(w.find("Two"), nullptr);
+
+    write(R"({"objects": [)");
+    for (int i = 0; i < 2; ++i) {
+        try {
+            w.load_scene_now(0);
+            ADD_FAILURE() << "a broken scene was loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string() + ": not valid JSON"), std::string::npos)
+                << e.what();
+        }
+    }
+    fs::remove(file);
+    EXPECT_THROW(w.load_scene_now(0), DataError);
+    write(R"({"objects": [{"name": "Three"}]})");
+    w.load_scene_now(0);
+    EXPECT_NE(w.find("Three"), nullptr);
+    w.set_scene_source(nullptr);
+    fs::remove_all(dir);
+}
