@@ -150,7 +150,10 @@ struct PhysicsWorld::Impl {
     }
     void watch(int slot);  // the slot's transform tells of its changes
     void unwatch(int slot);
-    void ensure_synced();
+    // Before a query: a sync on the first query of a frame step and after a physics step.
+    void ensure_synced() {
+        if (stale || synced_frame != world.time.frame_count()) sync(false, 0);
+    }
     void sync_bodies();
     void write_back(float dt);
     void step(float dt);
@@ -168,8 +171,6 @@ struct PhysicsWorld::Impl {
     // --- Queries (physics_queries.cpp) ---------------------------------------
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 dir, float max_distance, LayerMask mask,
                                       QueryTriggers triggers);
-    void overlap_sphere(glm::vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
-                        std::vector<Collider*>& out);
 
     bool layers_collide(int a, int b) const { return settings.collide(a, b); }
 

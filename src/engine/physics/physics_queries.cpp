@@ -28,13 +28,18 @@ std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec
     return hit;
 }
 
-void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, LayerMask mask,
-                                        QueryTriggers triggers, std::vector<Collider*>& out) {
+// One call from the caller to the answer: a search far from every collider of
+// its layers (an enemy soldier looking for targets with nobody near, most of
+// a level's searches) ends here after a few tests.
+void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out,
+                                  QueryTriggers triggers) {
+    Impl& impl = *impl_;
+    impl.ensure_synced();
     out.clear();
-    if (!(radius >= 0) || mask.empty() || live_slots == 0) return;
-    if (grid_dirty || !grid_moves.empty()) refresh_grid();
-    if (grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;
-    grid.overlap_sphere(items, center, radius, mask, triggers == QueryTriggers::Collide, out);
+    if (!(radius >= 0) || mask.empty() || impl.live_slots == 0) return;
+    if (impl.grid_dirty || !impl.grid_moves.empty()) impl.refresh_grid();
+    if (impl.grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;
+    impl.grid.overlap_sphere(impl.items, center, radius, mask, triggers == QueryTriggers::Collide, out);
 }
 
 }  // namespace ff

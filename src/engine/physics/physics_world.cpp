@@ -107,12 +107,6 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(glm::vec3 center, float radi
     return out;
 }
 
-void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out,
-                                  QueryTriggers triggers) {
-    impl_->ensure_synced();
-    impl_->overlap_sphere(center, radius, mask, triggers, out);
-}
-
 void PhysicsWorld::sync_transforms() { impl_->sync(false, 0); }
 
 bool PhysicsWorld::layers_collide(int a, int b) const { return impl_->settings.collide(a, b); }
@@ -504,10 +498,6 @@ void PhysicsWorld::Impl::unbind(int i) {
 }
 
 // ===== Impl: stepping ======================================================
-
-void PhysicsWorld::Impl::ensure_synced() {
-    if (stale || synced_frame != world.time.frame_count()) sync(false, 0);
-}
 
 void PhysicsWorld::Impl::sync(bool stepping, float dt) {
     if (layers_dirty) {
