@@ -464,7 +464,7 @@ void PhysicsWorld::Impl::update_item(int i, const Pose& pose) {
 void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
     Slot& s = slots[static_cast<size_t>(i)];
     physics_detail::QueryItem& it = items[static_cast<size_t>(i)];
-    it.shape = physics_detail::world_shape(s.dims, pose);
+    physics_detail::place_shape(s.dims, pose, it.shape);  // its sizes are the dimensions' since update_item
     physics_detail::shape_bounds(it.shape, it.lo, it.hi);
     if (grid_dirty || s.grid_moved) return;
     s.grid_moved = true;

@@ -41,7 +41,22 @@ struct QueryItem {
 };
 
 // The bounds of a world shape.
-void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi);
+inline void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi) {
+    glm::vec3 half(0);
+    switch (s.kind) {
+        case ShapeKind::Box:
+            for (int i = 0; i < 3; ++i) half += glm::abs(s.axes[i]) * s.half_extents[i];
+            break;
+        case ShapeKind::Sphere:
+            half = glm::vec3(s.radius);
+            break;
+        case ShapeKind::Capsule:
+            half = glm::abs(s.half_segment) + glm::vec3(s.radius);
+            break;
+    }
+    lo = s.center - half;
+    hi = s.center + half;
+}
 
 class QueryGrid {
 public:

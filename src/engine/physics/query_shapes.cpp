@@ -192,33 +192,9 @@ ShapeDims shape_dims(const ShapeInput& in) {
 WorldShape world_shape(const ShapeDims& d, const Pose& p) {
     WorldShape w;
     w.kind = d.kind;
-    w.center = p.position + p.rotation * d.offset;
     w.half_extents = d.half_extents;
     w.radius = d.radius;
-    // Only a box needs all three axes; a capsule needs its own, which is
-    // worked out as glm::mat3_cast works out that column.
-    const glm::quat& q = p.rotation;
-    switch (d.kind) {
-        case ShapeKind::Box:
-            w.axes = glm::mat3_cast(q);
-            break;
-        case ShapeKind::Capsule: {
-            glm::vec3 axis;
-            if (d.axis == 0)
-                axis = {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
-                        2.0f * (q.x * q.z - q.w * q.y)};
-            else if (d.axis == 1)
-                axis = {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
-                        2.0f * (q.y * q.z + q.w * q.x)};
-            else
-                axis = {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
-                        1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
-            w.half_segment = axis * d.half_segment;
-            break;
-        }
-        case ShapeKind::Sphere:
-            break;
-    }
+    place_shape(d, p, w);
     return w;
 }
 

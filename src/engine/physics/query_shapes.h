@@ -86,6 +86,9 @@ struct WorldShape {
     glm::vec3 half_segment{0};  // capsule: centre to one end's sphere centre
 };
 WorldShape world_shape(const ShapeDims& d, const Pose& p);
+// Moves `w`, the world shape of `d` at some pose, to pose `p`: only what the
+// pose decides is written (the kind and sizes are those of `d` already).
+inline void place_shape(const ShapeDims& d, const Pose& p, WorldShape& w);
 
 struct RayShapeHit {
     float distance;
@@ -170,6 +173,34 @@ inline bool same_pose_source(const Transform& t, uint64_t seen, const PoseSource
         !same_locals(*parent, source.parent_own))
         return false;
     return !grandparent || !grandparent->moved_since(seen);
+}
+
+[[gnu::always_inline]] inline void place_shape(const ShapeDims& d, const Pose& p, WorldShape& w) {
+    w.center = p.position + p.rotation * d.offset;
+    // Only a box needs all three axes; a capsule needs its own, which is
+    // worked out as glm::mat3_cast works out that column.
+    const glm::quat& q = p.rotation;
+    switch (d.kind) {
+        case ShapeKind::Box:
+            w.axes = glm::mat3_cast(q);
+            break;
+        case ShapeKind::Capsule: {
+            glm::vec3 axis;
+            if (d.axis == 0)
+                axis = {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
+                        2.0f * (q.x * q.z - q.w * q.y)};
+            else if (d.axis == 1)
+                axis = {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
+                        2.0f * (q.y * q.z + q.w * q.x)};
+            else
+                axis = {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                        1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+            w.half_segment = axis * d.half_segment;
+            break;
+        }
+        case ShapeKind::Sphere:
+            break;
+    }
 }
 
 }  // namespace ff::physics_detail
