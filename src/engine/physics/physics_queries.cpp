@@ -28,18 +28,33 @@ std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec
     return hit;
 }
 
-// One call from the caller to the answer: a search far from every collider of
-// its layers (an enemy soldier looking for targets with nobody near, most of
-// a level's searches) ends here after a few tests.
-void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out,
-                                  QueryTriggers triggers) {
-    Impl& impl = *impl_;
+namespace {
+// The search, after the sync and the index refresh that the fast path below
+// leaves to it.
+[[gnu::noinline]] void overlap_sphere_after_sync(PhysicsWorld::Impl& impl, glm::vec3 center, float radius,
+                                                 LayerMask mask, std::vector<Collider*>& out, bool triggers) {
     impl.ensure_synced();
-    out.clear();
     if (!(radius >= 0) || mask.empty() || impl.live_slots == 0) return;
     if (impl.grid_dirty || !impl.grid_moves.empty()) impl.refresh_grid();
     if (impl.grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;
-    impl.grid.overlap_sphere(impl.items, center, radius, mask, triggers == QueryTriggers::Collide, out);
+    impl.grid.overlap_sphere(impl.items, center, radius, mask, triggers, out);
+}
+}  // namespace
+
+// One call from the caller to the answer: a search far from every collider of
+// its layers (an enemy soldier looking for targets with nobody near, most of
+// a level's searches) ends here after a few tests and no further call.
+void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out,
+                                  QueryTriggers triggers) {
+    Impl& impl = *impl_;
+    out.clear();
+    const bool collide = triggers == QueryTriggers::Collide;
+    if (impl.stale || impl.synced_frame != impl.world.time.frame_count() || impl.grid_dirty ||
+        !impl.grid_moves.empty()) [[unlikely]]
+        return overlap_sphere_after_sync(impl, center, radius, mask, out, collide);
+    if (!(radius >= 0) || mask.empty() || impl.live_slots == 0) return;
+    if (impl.grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;
+    impl.grid.overlap_sphere(impl.items, center, radius, mask, collide, out);
 }
 
 }  // namespace ff

@@ -76,17 +76,18 @@ public:
     RayResult raycast(std::vector<QueryItem>& items, glm::vec3 origin, glm::vec3 dir, float max_distance,
                       LayerMask mask, bool triggers);
     // True when no collider on `layers` can reach into the box [lo, hi], by
-    // the tests a search makes first (the centres and reach of each layer or
-    // of several layers together), so a search would find nothing; false
-    // when one might.
+    // the tests a search makes first (each layer's centres and reach), so a
+    // search would find nothing; false when one might, or when that is not
+    // known without working out the box of several layers (the search does).
+    // No call: a caller's fast path stays one leaf.
     bool far_from(glm::vec3 lo, glm::vec3 hi, uint32_t layers) const {
         if (layers & oversized_layers_) return false;
         layers &= layers_;
         if (!layers) return true;
         if (layers & (layers - 1)) {
             const LayersBox& last = layers_boxes_[last_layers_box_];
-            const LayersBox& all = last.layers == layers && last.at == changes_ ? last : layers_box(layers);
-            return outside(lo, hi, all.box, all.reach);
+            if (last.layers != layers || last.at != changes_) return false;
+            return outside(lo, hi, last.box, last.reach);
         }
         const size_t layer = static_cast<size_t>(std::countr_zero(layers));
         return outside(lo, hi, box_[layer], reach_[layer]);
