@@ -461,7 +461,7 @@ void PhysicsWorld::Impl::update_item(int i, const Pose& pose) {
     grid_dirty = true;
 }
 
-void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
     Slot& s = slots[static_cast<size_t>(i)];
     physics_detail::QueryItem& it = items[static_cast<size_t>(i)];
     physics_detail::place_shape(s.dims, pose, it.shape);  // its sizes are the dimensions' since update_item
@@ -534,7 +534,8 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
 }
 
 // `indexed`: `p` is the slot's query pose, whose entry has the shape's centre.
-void PhysicsWorld::Impl::step_pose(int i, const Pose& p, bool indexed, float dt) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::step_pose(int i, const Pose& p, bool indexed,
+                                                                 float dt) {
     Slot& s = slots[static_cast<size_t>(i)];
     if (p == s.pose) {
         s.step_velocity = glm::vec3(0);

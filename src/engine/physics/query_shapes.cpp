@@ -102,40 +102,6 @@ std::optional<RayShapeHit> ray_capsule(const WorldShape& s, glm::vec3 o, glm::ve
 }
 }  // namespace
 
-namespace {
-Locals locals_of(const Transform& t) { return {t.local_position(), t.local_rotation(), t.local_scale()}; }
-
-// A pose in the frame of a transform with local values `l`, in its parent's frame.
-void up_one(const Locals& l, Pose& p) {
-    p.position = l.position + l.rotation * (l.scale * p.position);
-    p.rotation = l.rotation * p.rotation;
-    p.scale = l.scale * p.scale;
-}
-}  // namespace
-
-Pose world_pose(const Transform& t, uintptr_t& chain, PoseSource& source) {
-    source.own = locals_of(t);
-    Pose p{source.own.position, source.own.rotation, source.own.scale};
-    const Transform* at = t.parent();
-    source.parent = at;
-    source.grandparent = nullptr;
-    source.recorded = true;
-    uintptr_t print = 0;
-    if (at) {
-        source.parent_own = locals_of(*at);
-        source.grandparent = at->parent();
-        up_one(source.parent_own, p);
-        print = reinterpret_cast<uintptr_t>(at);
-        at = at->parent();
-    }
-    for (; at; at = at->parent()) {
-        up_one(locals_of(*at), p);
-        print = print * 31 + reinterpret_cast<uintptr_t>(at);
-    }
-    chain = print;
-    return p;
-}
-
 ShapeInput shape_input(const Collider& c, ColliderShape shape, glm::vec3 lossy_scale) {
     ShapeInput in;
     in.shape = shape;
