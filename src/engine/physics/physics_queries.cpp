@@ -15,7 +15,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::raycast(glm::vec3 origin, glm::vec
     const float length = glm::length(direction);
     if (!(length > 0) || !std::isfinite(length) || !(max_distance >= 0) || mask.empty() || live_slots == 0)
         return std::nullopt;
-    if (grid_dirty || !grid_moves.empty()) refresh_grid();
+    if (grid_dirty) refresh_grid();
     const glm::vec3 dir = direction / length;
     const auto found =
         grid.raycast(items, origin, dir, max_distance, mask, triggers == QueryTriggers::Collide);
@@ -35,7 +35,7 @@ namespace {
                                                  LayerMask mask, std::vector<Collider*>& out, bool triggers) {
     impl.ensure_synced();
     if (!(radius >= 0) || mask.empty() || impl.live_slots == 0) return;
-    if (impl.grid_dirty || !impl.grid_moves.empty()) impl.refresh_grid();
+    if (impl.grid_dirty) impl.refresh_grid();
     if (impl.grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;
     impl.grid.overlap_sphere(impl.items, center, radius, mask, triggers, out);
 }
@@ -49,8 +49,7 @@ void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, LayerMask mask
     Impl& impl = *impl_;
     out.clear();
     const bool collide = triggers == QueryTriggers::Collide;
-    if (impl.stale || impl.synced_frame != impl.world.time.frame_count() || impl.grid_dirty ||
-        !impl.grid_moves.empty()) [[unlikely]]
+    if (impl.stale || impl.synced_frame != impl.world.time.frame_count() || impl.grid_dirty) [[unlikely]]
         return overlap_sphere_after_sync(impl, center, radius, mask, out, collide);
     if (!(radius >= 0) || mask.empty() || impl.live_slots == 0) return;
     if (impl.grid.far_from(center - glm::vec3(radius), center + glm::vec3(radius), mask.bits)) return;

@@ -462,29 +462,17 @@ void PhysicsWorld::Impl::update_item(int i, const Pose& pose) {
 }
 
 [[gnu::always_inline]] inline void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
-    Slot& s = slots[static_cast<size_t>(i)];
+    const Slot& s = slots[static_cast<size_t>(i)];
     physics_detail::QueryItem& it = items[static_cast<size_t>(i)];
     physics_detail::place_shape(s.dims, pose, it.shape);  // its sizes are the dimensions' since update_item
     physics_detail::shape_bounds(it.shape, it.lo, it.hi);
-    if (grid_dirty || s.grid_moved) return;
-    s.grid_moved = true;
-    grid_moves.push_back(i);
+    // The index takes the move at once, unless it is to be built anew anyway.
+    if (!grid_dirty && !grid.move(items, i)) grid_dirty = true;  // it left its cell: build anew
 }
 
 void PhysicsWorld::Impl::refresh_grid() {
-    if (!grid_dirty)
-        for (int i : grid_moves)
-            if (!grid.move(items, i)) {
-                grid_dirty = true;  // it left its cell: build anew
-                break;
-            }
-    if (grid_dirty) {
-        grid.build(items, order);
-        grid_dirty = false;
-    }
-    for (int i : grid_moves)
-        if (static_cast<size_t>(i) < slots.size()) slots[static_cast<size_t>(i)].grid_moved = false;
-    grid_moves.clear();
+    grid.build(items, order);
+    grid_dirty = false;
 }
 
 void PhysicsWorld::Impl::unbind(int i) {
