@@ -258,4 +258,11 @@ TEST_F(PhysicsTest, QueriesSeeCollidersResizedInCode) {
     EXPECT_FALSE(capsule_reaches());
     cap.radius = 1.6f;  // now wider than it is long
     EXPECT_TRUE(capsule_reaches());
+
+    // Moved after the resizes were taken up: the shapes keep their new sizes.
+    s.transform().set_position({0, 0, 30});
+    c.transform().set_position({0, 0, 40});
+    frames(1);
+    EXPECT_EQ(names(p.overlap_sphere({1.5f, 0, 30}, 0.01f)), std::vector<std::string>{"sphere"});
+    EXPECT_EQ(names(p.overlap_sphere({1.5f, 0, 40}, 0.01f)), std::vector<std::string>{"capsule"});
 }
