@@ -63,9 +63,9 @@ struct Slot {
     glm::vec3 step_velocity{0};  // displacement over the last step / dt (non-dynamic slots)
     // Change tracking: the next slot of a collider on the same transform (the
     // transform's watch id is the first), and whether the slot is in the
-    // current sync's visit list, the next stepping sync's list, the grid's moves.
+    // current sync's visit list, the next stepping sync's list.
     int next_on_transform = -1;
-    bool to_visit = false, to_step = false, grid_moved = false;
+    bool to_visit = false, to_step = false;
     bool whole_look = false;  // this sync's look takes in everything, not only the pose for Bullet
 };
 
@@ -127,7 +127,7 @@ struct PhysicsWorld::Impl {
     void rebind_all();
     void update_item(int slot, const Pose& pose);  // the slot's entry in the query index, anew
     void move_item(int slot, const Pose& pose);    // the same for a move only
-    void refresh_grid();                           // before a query: the index as the items are
+    void refresh_grid();                           // before a query on a dirty index: builds it anew
 
     // --- Stepping (physics_world.cpp) --------------------------------------
     void sync(bool stepping, float dt);
@@ -150,7 +150,10 @@ struct PhysicsWorld::Impl {
     }
     void watch(int slot);  // the slot's transform tells of its changes
     void unwatch(int slot);
-    void ensure_synced();
+    // Before a query: a sync on the first query of a frame step and after a physics step.
+    void ensure_synced() {
+        if (stale || synced_frame != world.time.frame_count()) sync(false, 0);
+    }
     void sync_bodies();
     void write_back(float dt);
     void step(float dt);
@@ -168,8 +171,6 @@ struct PhysicsWorld::Impl {
     // --- Queries (physics_queries.cpp) ---------------------------------------
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 dir, float max_distance, LayerMask mask,
                                       QueryTriggers triggers);
-    void overlap_sphere(glm::vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
-                        std::vector<Collider*>& out);
 
     bool layers_collide(int a, int b) const { return settings.collide(a, b); }
 
@@ -196,8 +197,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> trigger_enters, trigger_exits, collision_enters;
     std::vector<physics_detail::QueryItem> items;  // by slot
     physics_detail::QueryGrid grid;
-    bool grid_dirty = true;       // the index is built anew before the next query
-    std::vector<int> grid_moves;  // else these slots' entries are moved in place
+    bool grid_dirty = true;  // the index is built anew before the next query (else moves go in at once)
 
     // What a sync looks at (the rest is as the last look left it): slots whose
     // transform chain changed or whose object's layer changed (the transforms'

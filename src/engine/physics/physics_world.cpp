@@ -107,12 +107,6 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(glm::vec3 center, float radi
     return out;
 }
 
-void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, LayerMask mask, std::vector<Collider*>& out,
-                                  QueryTriggers triggers) {
-    impl_->ensure_synced();
-    impl_->overlap_sphere(center, radius, mask, triggers, out);
-}
-
 void PhysicsWorld::sync_transforms() { impl_->sync(false, 0); }
 
 bool PhysicsWorld::layers_collide(int a, int b) const { return impl_->settings.collide(a, b); }
@@ -467,30 +461,18 @@ void PhysicsWorld::Impl::update_item(int i, const Pose& pose) {
     grid_dirty = true;
 }
 
-void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
-    Slot& s = slots[static_cast<size_t>(i)];
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::move_item(int i, const Pose& pose) {
+    const Slot& s = slots[static_cast<size_t>(i)];
     physics_detail::QueryItem& it = items[static_cast<size_t>(i)];
-    it.shape = physics_detail::world_shape(s.dims, pose);
+    physics_detail::place_shape(s.dims, pose, it.shape);  // its sizes are the dimensions' since update_item
     physics_detail::shape_bounds(it.shape, it.lo, it.hi);
-    if (grid_dirty || s.grid_moved) return;
-    s.grid_moved = true;
-    grid_moves.push_back(i);
+    // The index takes the move at once, unless it is to be built anew anyway.
+    if (!grid_dirty && !grid.move(items, i)) grid_dirty = true;  // it left its cell: build anew
 }
 
 void PhysicsWorld::Impl::refresh_grid() {
-    if (!grid_dirty)
-        for (int i : grid_moves)
-            if (!grid.move(items, i)) {
-                grid_dirty = true;  // it left its cell: build anew
-                break;
-            }
-    if (grid_dirty) {
-        grid.build(items, order);
-        grid_dirty = false;
-    }
-    for (int i : grid_moves)
-        if (static_cast<size_t>(i) < slots.size()) slots[static_cast<size_t>(i)].grid_moved = false;
-    grid_moves.clear();
+    grid.build(items, order);
+    grid_dirty = false;
 }
 
 void PhysicsWorld::Impl::unbind(int i) {
@@ -504,10 +486,6 @@ void PhysicsWorld::Impl::unbind(int i) {
 }
 
 // ===== Impl: stepping ======================================================
-
-void PhysicsWorld::Impl::ensure_synced() {
-    if (stale || synced_frame != world.time.frame_count()) sync(false, 0);
-}
 
 void PhysicsWorld::Impl::sync(bool stepping, float dt) {
     if (layers_dirty) {
@@ -544,7 +522,8 @@ void PhysicsWorld::Impl::sync(bool stepping, float dt) {
 }
 
 // `indexed`: `p` is the slot's query pose, whose entry has the shape's centre.
-void PhysicsWorld::Impl::step_pose(int i, const Pose& p, bool indexed, float dt) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::step_pose(int i, const Pose& p, bool indexed,
+                                                                 float dt) {
     Slot& s = slots[static_cast<size_t>(i)];
     if (p == s.pose) {
         s.step_velocity = glm::vec3(0);

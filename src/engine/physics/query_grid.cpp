@@ -31,23 +31,6 @@ float bounding_radius(const WorldShape& s) {
 }
 }  // namespace
 
-void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi) {
-    glm::vec3 half(0);
-    switch (s.kind) {
-        case ShapeKind::Box:
-            for (int i = 0; i < 3; ++i) half += glm::abs(s.axes[i]) * s.half_extents[i];
-            break;
-        case ShapeKind::Sphere:
-            half = glm::vec3(s.radius);
-            break;
-        case ShapeKind::Capsule:
-            half = glm::abs(s.half_segment) + glm::vec3(s.radius);
-            break;
-    }
-    lo = s.center - half;
-    hi = s.center + half;
-}
-
 inline QueryGrid::Entry QueryGrid::entry(const QueryItem& it, int slot) const {
     return Entry{it.shape.center,
                  bounding_radius(it.shape),
@@ -160,11 +143,16 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
     const QueryItem& it = items[static_cast<size_t>(slot)];
     const int32_t at = pos_[static_cast<size_t>(slot)];
     const bool finite = finite_bounds(it);
-    const Entry e = entry(it, slot);
-    const bool wide = !finite || !(e.bound <= kCellSize);
+    // Only the centre and the bound change: the rank, layer, kind and
+    // trigger flag are those of the build.
+    const glm::vec3 center = it.shape.center;
+    const float bound = bounding_radius(it.shape);
+    const bool wide = !finite || !(bound <= kCellSize);
     if (at < 0) {  // a wide one stays in the short list while it stays wide
         if (!wide) return false;
-        oversized_[static_cast<size_t>(~at)] = e;
+        Entry& e = oversized_[static_cast<size_t>(~at)];
+        e.center = center;
+        e.bound = bound;
         if (finite) take_bounds(it);
         return true;
     }
@@ -173,12 +161,12 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
     // its centre: the entry is handed on from cell to cell, each cell on the
     // way giving up one place at its end (or start), so every cell stays one
     // run. Order within a cell does not matter to a query.
-    const float fx = (e.center.x - origin_.x) / cell_, fz = (e.center.z - origin_.y) / cell_;
+    const float fx = (center.x - origin_.x) / cell_, fz = (center.z - origin_.y) / cell_;
     if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(width_) && fz < static_cast<float>(depth_)))
         return false;
     // cell_of(e), from the quotients just checked to lie within the grid.
     const size_t to =
-        (static_cast<size_t>(block_[static_cast<size_t>(e.layer)]) * depth_ + static_cast<size_t>(fz)) *
+        (static_cast<size_t>(block_[static_cast<size_t>(it.layer)]) * depth_ + static_cast<size_t>(fz)) *
             width_ +
         static_cast<size_t>(fx);
     size_t p = static_cast<size_t>(at);
@@ -198,13 +186,15 @@ bool QueryGrid::move(const std::vector<QueryItem>& items, int slot) {
         swap_to(start_[c]);
         ++start_[c];
     }
-    entries_[p] = e;
+    Entry& e = entries_[p];
+    e.center = center;
+    e.bound = bound;
     pos_[static_cast<size_t>(slot)] = static_cast<int32_t>(p);
     take_bounds(it);
-    const size_t layer = static_cast<size_t>(e.layer);
-    reach_[layer] = std::max(reach_[layer], e.bound);
+    const size_t layer = static_cast<size_t>(it.layer);
+    reach_[layer] = std::max(reach_[layer], bound);
     glm::vec4& box = box_[layer];
-    const glm::vec2 c(e.center.x, e.center.z);
+    const glm::vec2 c(center.x, center.z);
     box = glm::vec4(glm::min(glm::vec2(box), c), glm::max(glm::vec2(box.z, box.w), c));
     return true;
 }

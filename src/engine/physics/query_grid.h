@@ -41,7 +41,22 @@ struct QueryItem {
 };
 
 // The bounds of a world shape.
-void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi);
+inline void shape_bounds(const WorldShape& s, glm::vec3& lo, glm::vec3& hi) {
+    glm::vec3 half(0);
+    switch (s.kind) {
+        case ShapeKind::Box:
+            for (int i = 0; i < 3; ++i) half += glm::abs(s.axes[i]) * s.half_extents[i];
+            break;
+        case ShapeKind::Sphere:
+            half = glm::vec3(s.radius);
+            break;
+        case ShapeKind::Capsule:
+            half = glm::abs(s.half_segment) + glm::vec3(s.radius);
+            break;
+    }
+    lo = s.center - half;
+    hi = s.center + half;
+}
 
 class QueryGrid {
 public:
@@ -63,13 +78,14 @@ public:
     // True when no collider on `layers` can reach into the box [lo, hi], by
     // the tests a search makes first (each layer's centres and reach), so a
     // search would find nothing; false when one might, or when that is not
-    // known without working out the box of several layers.
+    // known without working out the box of several layers (the search does).
+    // No call: a caller's fast path stays one leaf.
     bool far_from(glm::vec3 lo, glm::vec3 hi, uint32_t layers) const {
         if (layers & oversized_layers_) return false;
         layers &= layers_;
         if (!layers) return true;
-        const LayersBox& last = layers_boxes_[last_layers_box_];
         if (layers & (layers - 1)) {
+            const LayersBox& last = layers_boxes_[last_layers_box_];
             if (last.layers != layers || last.at != changes_) return false;
             return outside(lo, hi, last.box, last.reach);
         }

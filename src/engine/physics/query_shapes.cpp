@@ -102,40 +102,6 @@ std::optional<RayShapeHit> ray_capsule(const WorldShape& s, glm::vec3 o, glm::ve
 }
 }  // namespace
 
-namespace {
-Locals locals_of(const Transform& t) { return {t.local_position(), t.local_rotation(), t.local_scale()}; }
-
-// A pose in the frame of a transform with local values `l`, in its parent's frame.
-void up_one(const Locals& l, Pose& p) {
-    p.position = l.position + l.rotation * (l.scale * p.position);
-    p.rotation = l.rotation * p.rotation;
-    p.scale = l.scale * p.scale;
-}
-}  // namespace
-
-Pose world_pose(const Transform& t, uintptr_t& chain, PoseSource& source) {
-    source.own = locals_of(t);
-    Pose p{source.own.position, source.own.rotation, source.own.scale};
-    const Transform* at = t.parent();
-    source.parent = at;
-    source.grandparent = nullptr;
-    source.recorded = true;
-    uintptr_t print = 0;
-    if (at) {
-        source.parent_own = locals_of(*at);
-        source.grandparent = at->parent();
-        up_one(source.parent_own, p);
-        print = reinterpret_cast<uintptr_t>(at);
-        at = at->parent();
-    }
-    for (; at; at = at->parent()) {
-        up_one(locals_of(*at), p);
-        print = print * 31 + reinterpret_cast<uintptr_t>(at);
-    }
-    chain = print;
-    return p;
-}
-
 ShapeInput shape_input(const Collider& c, ColliderShape shape, glm::vec3 lossy_scale) {
     ShapeInput in;
     in.shape = shape;
@@ -192,33 +158,9 @@ ShapeDims shape_dims(const ShapeInput& in) {
 WorldShape world_shape(const ShapeDims& d, const Pose& p) {
     WorldShape w;
     w.kind = d.kind;
-    w.center = p.position + p.rotation * d.offset;
     w.half_extents = d.half_extents;
     w.radius = d.radius;
-    // Only a box needs all three axes; a capsule needs its own, which is
-    // worked out as glm::mat3_cast works out that column.
-    const glm::quat& q = p.rotation;
-    switch (d.kind) {
-        case ShapeKind::Box:
-            w.axes = glm::mat3_cast(q);
-            break;
-        case ShapeKind::Capsule: {
-            glm::vec3 axis;
-            if (d.axis == 0)
-                axis = {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
-                        2.0f * (q.x * q.z - q.w * q.y)};
-            else if (d.axis == 1)
-                axis = {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
-                        2.0f * (q.y * q.z + q.w * q.x)};
-            else
-                axis = {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
-                        1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
-            w.half_segment = axis * d.half_segment;
-            break;
-        }
-        case ShapeKind::Sphere:
-            break;
-    }
+    place_shape(d, p, w);
     return w;
 }
 

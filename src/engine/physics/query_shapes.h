@@ -42,7 +42,7 @@ struct PoseSource {
 };
 // `chain` receives a fingerprint of the ancestors, so a re-parenting shows;
 // `source` what the pose is worked out from.
-Pose world_pose(const Transform& t, uintptr_t& chain, PoseSource& source);
+inline Pose world_pose(const Transform& t, uintptr_t& chain, PoseSource& source);
 // Whether `t`, changed since the pose clock read `seen` when `source` was
 // recorded, still has the world pose worked out then: it and its parent were
 // written again with the values they had (or not at all), nothing above the
@@ -86,6 +86,9 @@ struct WorldShape {
     glm::vec3 half_segment{0};  // capsule: centre to one end's sphere centre
 };
 WorldShape world_shape(const ShapeDims& d, const Pose& p);
+// Moves `w`, the world shape of `d` at some pose, to pose `p`: only what the
+// pose decides is written (the kind and sizes are those of `d` already).
+inline void place_shape(const ShapeDims& d, const Pose& p, WorldShape& w);
 
 struct RayShapeHit {
     float distance;
@@ -170,6 +173,70 @@ inline bool same_pose_source(const Transform& t, uint64_t seen, const PoseSource
         !same_locals(*parent, source.parent_own))
         return false;
     return !grandparent || !grandparent->moved_since(seen);
+}
+
+// The local values of a transform.
+inline Locals locals_of(const Transform& t) {
+    return {t.local_position(), t.local_rotation(), t.local_scale()};
+}
+
+// A pose in the frame of a transform with local values `l`, in its parent's frame.
+inline void up_one(const Locals& l, Pose& p) {
+    p.position = l.position + l.rotation * (l.scale * p.position);
+    p.rotation = l.rotation * p.rotation;
+    p.scale = l.scale * p.scale;
+}
+
+// Inline: a look works it out for every moved collider.
+inline Pose world_pose(const Transform& t, uintptr_t& chain, PoseSource& source) {
+    source.own = locals_of(t);
+    Pose p{source.own.position, source.own.rotation, source.own.scale};
+    const Transform* at = t.parent();
+    source.parent = at;
+    source.grandparent = nullptr;
+    source.recorded = true;
+    uintptr_t print = 0;
+    if (at) {
+        source.parent_own = locals_of(*at);
+        source.grandparent = at->parent();
+        up_one(source.parent_own, p);
+        print = reinterpret_cast<uintptr_t>(at);
+        at = at->parent();
+    }
+    for (; at; at = at->parent()) {
+        up_one(locals_of(*at), p);
+        print = print * 31 + reinterpret_cast<uintptr_t>(at);
+    }
+    chain = print;
+    return p;
+}
+
+[[gnu::always_inline]] inline void place_shape(const ShapeDims& d, const Pose& p, WorldShape& w) {
+    w.center = p.position + p.rotation * d.offset;
+    // Only a box needs all three axes; a capsule needs its own, which is
+    // worked out as glm::mat3_cast works out that column.
+    const glm::quat& q = p.rotation;
+    switch (d.kind) {
+        case ShapeKind::Box:
+            w.axes = glm::mat3_cast(q);
+            break;
+        case ShapeKind::Capsule: {
+            glm::vec3 axis;
+            if (d.axis == 0)
+                axis = {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
+                        2.0f * (q.x * q.z - q.w * q.y)};
+            else if (d.axis == 1)
+                axis = {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
+                        2.0f * (q.y * q.z + q.w * q.x)};
+            else
+                axis = {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                        1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+            w.half_segment = axis * d.half_segment;
+            break;
+        }
+        case ShapeKind::Sphere:
+            break;
+    }
 }
 
 }  // namespace ff::physics_detail
