@@ -69,6 +69,7 @@ struct NavMeshWorld::Backend {
     // of each in use.
     struct Movers {
         std::vector<float> x, z, touch, range;  // touch: radius plus kStepReach
+        std::vector<float> stride;              // radius plus the farthest it can walk this step
         std::vector<int> slot;
         size_t count = 0;
         size_t size() const { return count; }
@@ -77,13 +78,16 @@ struct NavMeshWorld::Backend {
             count = 0;
             if (slot.size() >= most) return;
             x.resize(most), z.resize(most), touch.resize(most), range.resize(most), slot.resize(most);
+            stride.resize(most);
         }
-        void add(const dtCrowdAgent& ag, int index) {
+        // `walk`: how far it can get this step by itself (before anyone pushes).
+        void add(const dtCrowdAgent& ag, int index, float walk = kStepReach) {
             slot[count] = index;
             x[count] = ag.npos[0];
             z[count] = ag.npos[2];
             touch[count] = ag.params.radius + kStepReach;
             range[count] = ag.params.collisionQueryRange;
+            stride[count] = ag.params.radius + walk;
             ++count;
         }
     };
@@ -91,6 +95,7 @@ struct NavMeshWorld::Backend {
     std::vector<std::pair<NavMeshAgent*, dtCrowdAgent*>> standing;
     std::vector<unsigned char> kind;  // by crowd slot: still, walks or may be pushed this step
     std::vector<unsigned char> near;
+    std::vector<size_t> may_push;  // by place in `standing`: within a walker's touch
     // Clearances, by crowd slot, as of the last parking check: how much
     // farther every walker (and every overlapping agent) then was from a
     // still agent than the distance at which the check would count it
@@ -464,7 +469,7 @@ void NavMeshWorld::navigation_step(float dt) {
     }
     if (dt > 0) {
         b.cleared = 0;
-        if (parking) park_standing_agents();
+        if (parking) park_standing_agents(dt);
         b.lists_stale = false;
         b.crowd->update(dt, nullptr);
         for (NavMeshAgent* a : agents_)
@@ -494,7 +499,7 @@ void NavMeshWorld::navigation_step(float dt) {
 // as they would have. Standing agents beside it miss it from their lists; they
 // note that (hidden_) for the step they set off, when their list decides
 // whether they sample velocities.
-void NavMeshWorld::park_standing_agents() {
+void NavMeshWorld::park_standing_agents(float dt) {
     Backend& b = *backend_;
     enum : unsigned char { kStill = 0, kWalks = 1, kPushed = 2 };
     Backend::Movers& movers = b.movers;  // walkers first, then the pushed
@@ -507,6 +512,7 @@ void NavMeshWorld::park_standing_agents() {
         const float dx = ag->npos[0] - movers.x[m], dz = ag->npos[2] - movers.z[m];
         return dx * dx + dz * dz;
     };
+    float longest = 0;  // the farthest any walker can walk this step
     for (NavMeshAgent* a : agents_) {
         if (a->crowd_index_ < 0) continue;
         dtCrowdAgent* ag = &b.agent(a->crowd_index_);
@@ -514,7 +520,11 @@ void NavMeshWorld::park_standing_agents() {
                             ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->vel) == 0 &&
                             dtVlenSqr(ag->dvel) == 0;
         if (!stands) {
-            movers.add(*ag, a->crowd_index_);
+            // Its speed grows by at most its acceleration over the step.
+            const float walk =
+                (dtVlen(ag->vel) + std::max(ag->params.maxAcceleration, 0.0f) * dt) * dt + kRangeSlack;
+            longest = std::max(longest, walk);
+            movers.add(*ag, a->crowd_index_, walk);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
             a->hidden_ = false;  // see below
         } else {
@@ -550,6 +560,44 @@ void NavMeshWorld::park_standing_agents() {
     // last check outlasts how far they moved since, and that is farther than
     // it from each new one, is out of reach of all without a look at each.
     const size_t overlapping = movers.size();
+    // How far the crowd's collision pass can push anyone this step
+    // (docs/navigation.md, Parking): not at all when no two walkers can come
+    // within touch by walking and no standing agent overlaps another;
+    // otherwise it grows from the deepest overlap the walkers can reach.
+    // While a walker's stride plus twice that push stays within kStepReach,
+    // a standing agent is pushed only when a walker's stride plus twice the
+    // push reaches it. A walker's stride alone reaching a standing agent adds
+    // that overlap to the push; then everyone within kStepReach is pushed as
+    // before. That is known only once all are measured, so those that only
+    // kStepReach would push wait in `may_push`.
+    float shove = 0;
+    bool strides = parking_strides && overlapping == walkers;
+    if (strides) {
+        float deepest = 0;
+        for (size_t m = 0; m < walkers; ++m)
+            for (size_t n = m + 1; n < walkers; ++n) {
+                const float dx = movers.x[m] - movers.x[n], dz = movers.z[m] - movers.z[n];
+                const float d = dx * dx + dz * dz, touch = movers.stride[m] + movers.stride[n];
+                if (d < touch * touch) deepest = std::max(deepest, touch - std::sqrt(d));
+            }
+        float nudge = 0;  // 0.01 of the fastest desired speed, for two on top of each other
+        for (size_t m = 0; deepest > 0 && m < walkers; ++m) {
+            const dtCrowdAgent& ag = b.agent(movers.slot[m]);
+            nudge = std::max(nudge, 0.01f * std::max(dtVlen(ag.dvel), ag.params.maxSpeed) + 1e-4f);
+        }
+        // Four passes; each moves an agent by at most 0.35 of its deepest
+        // overlap (or, for two on top of each other, 0.01 of its desired
+        // speed), and deepens any overlap by at most twice that.
+        for (int pass = 0; deepest > 0 && pass < 4; ++pass) {
+            const float most = std::max(0.35f * deepest, nudge);
+            shove += most;
+            deepest += 2 * most;
+        }
+        shove = shove > 0 ? shove * 1.001f + kRangeSlack : 0.0f;
+        strides = longest + 2 * shove <= kStepReach;
+    }
+    bool stride_reaches = !strides;  // kStepReach decides for everyone
+    b.may_push.clear();
     std::vector<Backend::Clearance>& clearance = b.clearance;
     if (clearance.size() != static_cast<size_t>(b.capacity)) {
         clearance.assign(static_cast<size_t>(b.capacity), {});
@@ -612,7 +660,7 @@ void NavMeshWorld::park_standing_agents() {
             }
         }
         const float own = ag->params.collisionQueryRange, radius = ag->params.radius;
-        bool pushed = false, in_reach = false;
+        bool pushed = false, in_reach = false, by_stride = false;
         c.walkers = c.overlapping = std::numeric_limits<float>::infinity();
         c.x = ag->npos[0], c.z = ag->npos[2];  // measured from here
         c.touch = radius + kStepReach, c.range = own;
@@ -620,7 +668,14 @@ void NavMeshWorld::park_standing_agents() {
             const float d = dist_sq(ag, m);
             const float touch = radius + movers.touch[m];
             const float reach = std::max(own, movers.range[m]) + kRangeSlack;
-            pushed |= d <= touch * touch;
+            const bool touches = d <= touch * touch;
+            pushed |= touches;
+            if (touches && !stride_reaches) {
+                const float stride = radius + movers.stride[m];
+                const float reach_pushed = stride + 2 * shove;
+                stride_reaches = d <= stride * stride;
+                by_stride |= d <= reach_pushed * reach_pushed;
+            }
             in_reach |= d <= reach * reach;
             c.walkers = std::min(c.walkers, beyond_walker(ag, m, d));
         }
@@ -632,9 +687,23 @@ void NavMeshWorld::park_standing_agents() {
         }
         near[i] = in_reach;
         if (!pushed) continue;
+        if (!stride_reaches && !by_stride) {
+            b.may_push.push_back(i);
+            continue;
+        }
         c.walkers = c.overlapping = -1;
         movers.add(*ag, a->crowd_index_);
         k = kPushed;
+    }
+    // A stride reached someone: all within kStepReach of a walker are pushed.
+    if (stride_reaches) {
+        for (const size_t i : b.may_push) {
+            auto [a, ag] = standing[i];
+            const size_t slot = static_cast<size_t>(a->crowd_index_);
+            clearance[slot].walkers = clearance[slot].overlapping = -1;
+            movers.add(*ag, a->crowd_index_);
+            kind[slot] = kPushed;
+        }
     }
     // Who walks or overlaps, where and how wide, for the next check (a
     // still agent's own place and size are kept from when it was measured).

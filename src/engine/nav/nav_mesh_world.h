@@ -52,6 +52,12 @@ public:
     // against every walker each step. Changes no decision; off only to
     // compare against.
     bool parking_clearances = true;
+    // Let the parking check count a standing agent as pushed only when a
+    // walker can reach it this step, by the walker's speed and the push the
+    // crowd's collision pass can give (docs/navigation.md, Parking), instead
+    // of within kStepReach of every walker. Changes no move; off only to
+    // compare against.
+    bool parking_strides = true;
 
     // Builds the nav mesh now. False (one error in the log saying why) when
     // nothing walkable results; the previous mesh is then dropped too.
@@ -91,7 +97,7 @@ private:
     void write_position(NavMeshAgent& agent, glm::vec3 position);
     void grow_crowd();
     void make_crowd(int capacity);
-    void park_standing_agents();
+    void park_standing_agents(float dt);
     void note_neighbour_gone(int crowd_index);
     void wake_parked_agents();
 

@@ -2,6 +2,8 @@
 // off, and every unit's place and velocity must be the same in every frame.
 // Passing still units on their clearance changes no parking decision: each
 // case runs with clearances and with every unit measured every step.
+// Counting as pushed only units a walker can reach this step holds more units
+// still and changes no move.
 
 #include "nav_fixture.h"
 
@@ -43,12 +45,13 @@ struct Track {
     int most_parked = 0, most_frozen = 0, most_cleared = 0;
 };
 
-Track run(const ParkingCase& c, bool parking, bool clearances = true) {
+Track run(const ParkingCase& c, bool parking, bool clearances = true, bool strides = true) {
     World w;
     w.create("Ground").add_component<NavWalkable>().size = {60, 0, 60};
     NavMeshWorld& nav = w.system<NavMeshWorld>();
     nav.parking = parking;
     nav.parking_clearances = clearances;
+    nav.parking_strides = strides;
     EXPECT_TRUE(nav.build());
     std::vector<NavMeshAgent*> units;
     c.setup(w, units);
@@ -74,7 +77,28 @@ void row(World& w, std::vector<NavMeshAgent*>& units, int count) {
     for (int i = 0; i < count; ++i) unit(w, units, {-12.0f + 3.0f * static_cast<float>(i), 0, 0});
 }
 
+// Two walkers side by side, close enough to bump, pass a row of standing
+// units within a metre of touching them; one more cuts through the row.
+const ParkingCase kPassingClose = {"walkers bumping side by side pass close by a row",
+                                   [](World& w, std::vector<NavMeshAgent*>& u) {
+                                       row(w, u, 9);
+                                       unit(w, u, {-20, 0, 1.7f});
+                                       unit(w, u, {-20, 0, 2.6f});
+                                       unit(w, u, {20, 0, -1.6f});
+                                   },
+                                   [](World&, std::vector<NavMeshAgent*>& u, int f) {
+                                       if (f == 10) u[9]->set_destination({20, 0, 1.7f});
+                                       if (f == 10)
+                                           u[10]->set_destination({20, 0, 2.1f});  // closing in on the other
+                                       if (f == 40) u[11]->set_destination({-20, 0, -1.6f});
+                                       if (f == 200) u[11]->set_destination({1.5f, 0, 8});
+                                   },
+                                   600,
+                                   3,
+                                   2};
+
 const ParkingCase kCases[] = {
+    kPassingClose,
     {"walkers pass the row just beyond and just within a neighbour range",
      [](World& w, std::vector<NavMeshAgent*>& u) {
          row(w, u, 9);
@@ -217,6 +241,17 @@ TEST_P(ParkingTest, ClearancesDecideAsMeasuringEveryStep) {
     EXPECT_EQ(cleared.parked, measured.parked);
     EXPECT_EQ(cleared.frozen, measured.frozen);
     ASSERT_EQ(cleared.places, measured.places);
+}
+
+TEST_F(NavTest, ParkingHoldsStillWhomNoWalkerCanReachThisStep) {
+    const Track strides = run(kPassingClose, true, true, true);
+    const Track step_reach = run(kPassingClose, true, true, false);
+    int held = 0, held_before = 0;
+    for (const int n : strides.frozen) held += n;
+    for (const int n : step_reach.frozen) held_before += n;
+    EXPECT_GT(held, held_before);
+    ASSERT_EQ(strides.places, step_reach.places);
+    ASSERT_EQ(strides.velocities, step_reach.velocities);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParkingTest, ::testing::ValuesIn(kCases), [](const auto& info) {
