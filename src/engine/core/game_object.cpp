@@ -24,6 +24,7 @@ void GameObject::set_tag(std::string tag) {
     if (tag == tag_) return;
     world_->tag_changed(*this, tag_, tag);
     tag_ = std::move(tag);
+    ++names_changed_;
 }
 
 void GameObject::set_layer(int layer) {

@@ -22,9 +22,15 @@ public:
     Transform& transform() const { return *transform_; }
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name) {
+        name_ = std::move(name);
+        ++names_changed_;
+    }
     const std::string& tag() const { return tag_; }
     void set_tag(std::string tag);
+    // How many times any object's name or tag was changed so far: whoever reads
+    // a name or tag every frame can tell from an unchanged count that none changed.
+    static uint64_t names_changed() { return names_changed_; }
     int layer() const { return layer_; }
     void set_layer(int layer);  // 0..31; out of range is clamped with a warning
 
@@ -84,6 +90,7 @@ private:
     Component& attach(std::unique_ptr<Component> c);
     void refresh_active(bool parent_active);
 
+    inline static uint64_t names_changed_ = 0;
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";

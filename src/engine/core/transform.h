@@ -140,6 +140,10 @@ public:
             if (t->stamp_ > reading || t->debtor_) return true;
         return false;
     }
+    // True when this transform's own local values and parent are as they were
+    // when the clock read `reading` (its ancestors may have moved since), and
+    // no pose is owed to it. Its place among its siblings is not covered.
+    bool unchanged_since(uint64_t reading) const { return stamp_ <= reading && !debtor_; }
 
     // --- Change notices -----------------------------------------------------------
     // From now on this transform and its ancestors list themselves in

@@ -41,24 +41,6 @@ const std::vector<EnemyGroups::Group>& EnemyGroups::groups() {
 bool fight_running() { return UiManager::instance && UiManager::instance->fight; }
 bool flag_being_taken() { return UiManager::instance && UiManager::instance->flagdown; }
 
-bool alive(const Ref<GameObject>& object) {
-    GameObject* go = object.get();
-    return go && !go->is_being_destroyed();
-}
-
-void play(Animator* animator, std::string_view state) {
-    if (animator) animator->play(state);
-}
-
-glm::vec3 KeptPosition::of(const Transform& unit) {
-    if (!kept_ || unit.moved_since(read_at_)) {
-        at_ = unit.position();  // may write an owed pose first, which moves the clock
-        read_at_ = Transform::pose_clock();
-        kept_ = true;
-    }
-    return at_;
-}
-
 void KeptLook::at(Transform& unit, glm::vec3 target) {
     // Compared bit for bit: a zero's sign could turn the unit another way.
     if (kept_ && std::memcmp(&target, &target_, sizeof target) == 0 && !unit.moved_since(turned_at_)) return;
@@ -68,9 +50,7 @@ void KeptLook::at(Transform& unit, glm::vec3 target) {
     kept_ = true;
 }
 
-void hold_facing(Transform& unit, const Facing& facing) {
-    if (unit.local_rotation() != facing.kept) unit.set_local_rotation(facing.turn);
-}
+void turn_to(Transform& unit, const Facing& facing) { unit.set_local_rotation(facing.turn); }
 
 void die_leaving_effects(GameObject& unit) {
     Transform& t = unit.transform();

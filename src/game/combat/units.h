@@ -3,9 +3,11 @@
 // the effects behind, the player's choice of an enemy group, the homing step
 // of every projectile and the lookups the units make each frame.
 
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/system.h"
+#include "engine/core/transform.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/layer_mask.h"
 #include "game/game.h"
@@ -19,7 +21,6 @@
 #include <vector>
 
 namespace ff {
-class Animator;
 class NavMeshAgent;
 class Collider;
 class PhysicsWorld;
@@ -76,17 +77,27 @@ inline const Facing kFacingMinus90{glm::angleAxis(glm::radians(-90.0f), glm::vec
 
 // Turns a unit to `facing` (local); one already facing so is left untouched,
 // so a unit standing still reads as still to everything following its pose.
-void hold_facing(Transform& unit, const Facing& facing);
+// (This and the small lookups below are inline: the units ask them every
+// frame, and the calls cost more than the answers.)
+void turn_to(Transform& unit, const Facing& facing);  // the write, out of line
+inline void hold_facing(Transform& unit, const Facing& facing) {
+    if (unit.local_rotation() != facing.kept) turn_to(unit, facing);
+}
 
 // The fight and flag flags of the level controller; both false without one.
 bool fight_running();
 bool flag_being_taken();
 
 // True when the object is set and still exists (not asked to go this frame).
-bool alive(const Ref<GameObject>& object);
+inline bool alive(const Ref<GameObject>& object) {
+    GameObject* go = object.get();
+    return go && !go->is_being_destroyed();
+}
 
 // Plays a state on the animator (none: nothing).
-void play(Animator* animator, std::string_view state);
+inline void play(Animator* animator, std::string_view state) {
+    if (animator) animator->play(state);
+}
 
 // The death of a unit: shows child 2, hides child 0 (the body), shows child 1,
 // detaches child 2 and then child 1 keeping their world positions, and
@@ -137,7 +148,14 @@ void leave_impact(GameObject& shell);
 // work while the unit stands. One per transform: always ask with the same one.
 class KeptPosition {
 public:
-    glm::vec3 of(const Transform& unit);
+    glm::vec3 of(const Transform& unit) {
+        if (!kept_ || unit.moved_since(read_at_)) {
+            at_ = unit.position();  // may write an owed pose first, which moves the clock
+            read_at_ = Transform::pose_clock();
+            kept_ = true;
+        }
+        return at_;
+    }
 
 private:
     bool kept_ = false;

@@ -95,6 +95,34 @@ TEST_F(Coins, ACoinUnderAnotherKindsAnchorOrLyingFreeStaysPut) {
     EXPECT_EQ(in_level.transform().local_position(), glm::vec3(1, 0, 1));
 }
 
+// A resting coin is not worked out again while nothing it reads changed: each
+// change below must still reach it.
+TEST_F(Coins, ACoinAtRestFollowsWhatChangesAroundIt) {
+    GameObject& holder = w.create("Holder");
+    GameObject& still = grey_coin(&holder.transform(), {0, 0.4f, 0});
+    GameObject& below = grey_coin(grey);
+    GameObject& above = grey_coin(grey);
+    seconds(20);
+    ASSERT_NEAR(above.transform().local_position().y, 0.1f, 1e-5f);
+    // The stack's order changes: the settled coins change places.
+    above.transform().set_sibling_index(0);
+    seconds(20);
+    EXPECT_NEAR(above.transform().local_position().y, 0, 1e-5f);
+    EXPECT_NEAR(below.transform().local_position().y, 0.1f, 1e-5f);
+    // The still coin's holder is renamed to the grey anchor's name: it stacks.
+    seconds(1);
+    EXPECT_EQ(still.transform().local_position(), glm::vec3(0, 0.4f, 0));
+    holder.set_name("grisbug");
+    seconds(20);
+    EXPECT_NEAR(still.transform().local_position().y, 0, 1e-5f);
+    EXPECT_NEAR(still.transform().local_euler_angles().y, 270, 1e-2f);
+    // The settled stack's anchor becomes a site's coin target: its coins fly in and go.
+    Ref<GameObject> flying(below);
+    grey->game_object().set_tag("tagneeded");
+    seconds(3);
+    EXPECT_FALSE(flying);
+}
+
 TEST_F(Coins, TheGoldAnchorRidesOnTheGreyStack) {
     seconds(3);
     EXPECT_NEAR(gold->local_position().y, 0.6f, 1e-3f);  // no grey coin
