@@ -126,6 +126,7 @@ private:
     bool frozen_ = false;      // in this step's crowd for others to see, but not stepped itself
     bool stale_list_ = false;  // its neighbour list is from before a frozen step (hidden_ then
                                // says whether that step would have listed anyone)
+    bool held_apart_ = false;  // frozen at the last step: nobody could come within its touch
     // The transform's world position as last read or written, and the change
     // clock's reading then (0: not known); while the transform has not moved
     // since, the navigation step needs no fresh read.

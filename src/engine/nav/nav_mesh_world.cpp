@@ -460,6 +460,7 @@ void NavMeshWorld::navigation_step(float dt) {
     // Parked agents are woken as they come (a placing on the way wakes them all).
     for (NavMeshAgent* a : agents_) {
         const bool was_parked = a->parked_;
+        a->held_apart_ = a->frozen_;
         a->frozen_ = false;  // its state is back to walking since the step
         if (was_parked) {
             a->parked_ = false;
@@ -512,7 +513,8 @@ void NavMeshWorld::park_standing_agents(float dt) {
         const float dx = ag->npos[0] - movers.x[m], dz = ag->npos[2] - movers.z[m];
         return dx * dx + dz * dz;
     };
-    float longest = 0;  // the farthest any walker can walk this step
+    float longest = 0;    // the farthest any walker can walk this step
+    bool placed = false;  // someone was placed since the last step
     for (NavMeshAgent* a : agents_) {
         if (a->crowd_index_ < 0) continue;
         dtCrowdAgent* ag = &b.agent(a->crowd_index_);
@@ -524,6 +526,7 @@ void NavMeshWorld::park_standing_agents(float dt) {
             const float walk =
                 (dtVlen(ag->vel) + std::max(ag->params.maxAcceleration, 0.0f) * dt) * dt + kRangeSlack;
             longest = std::max(longest, walk);
+            placed |= !a->settled_;
             movers.add(*ag, a->crowd_index_, walk);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
             a->hidden_ = false;  // see below
@@ -541,6 +544,10 @@ void NavMeshWorld::park_standing_agents(float dt) {
                 const float touch = ag->params.radius + b.agent(ag->neis[j].idx).params.radius;
                 apart = ag->neis[j].dist > touch * touch;
             }
+        } else if (a->held_apart_ && !placed && !b.lists_stale) {
+            // Held still at the last step, it was apart from everyone then and
+            // nobody could reach its touch; since then nobody was placed and
+            // no size changed.
         } else {
             for (const NavMeshAgent* o : agents_) {
                 if (o == a || o->crowd_index_ < 0) continue;
@@ -765,8 +772,11 @@ void NavMeshWorld::park_standing_agents(float dt) {
     for (auto [t, tg] : standing) {
         if (t->parked_) continue;
         if (t->frozen_) {
+            // The walkers first: a walker near it is most often the one listed.
+            for (size_t m = 0; !t->hidden_ && m < walkers; ++m)
+                t->hidden_ = lists(tg, &b.agent(movers.slot[m]));
             for (const NavMeshAgent* o : agents_)
-                if (o != t && o->crowd_index_ >= 0 && lists(tg, &b.agent(o->crowd_index_))) {
+                if (!t->hidden_ && o != t && o->crowd_index_ >= 0 && lists(tg, &b.agent(o->crowd_index_))) {
                     t->hidden_ = true;
                     break;
                 }

@@ -204,6 +204,21 @@ const ParkingCase kCases[] = {
          if (f == 150) u[0]->stopping_distance = 0;  // parked 1 m short by then
      },
      300, 2},
+    {"units held still beside a walker: one is warped onto, one grows over its neighbours",
+     [](World& w, std::vector<NavMeshAgent*>& u) {
+         row(w, u, 6);
+         unit(w, u, {-20, 0, 3.5f});  // within their neighbour range, beyond the grown one's touch
+         unit(w, u, {10, 0, 10});
+     },
+     [](World&, std::vector<NavMeshAgent*>& u, int f) {
+         if (f == 10) u[6]->set_destination({20, 0, 3.5f});
+         const float x = u[6]->transform().position().x;
+         static bool warped = false, grown = false;
+         if (f == 0) warped = grown = false;
+         if (!warped && x > -10) u[7]->warp(u[1]->transform().position()), warped = true;
+         if (!grown && x > -4) u[3]->radius = 2.55f, grown = true;
+     },
+     400, 1, 2},
     {"a standing unit grows and overlaps its neighbour",
      [](World& w, std::vector<NavMeshAgent*>& u) {
          row(w, u, 4);
