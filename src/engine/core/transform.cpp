@@ -219,7 +219,12 @@ void Transform::set_position(glm::vec3 p) {
 
 glm::quat Transform::rotation() const {
     settle();
-    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    if (!parent_) return local_rotation_;
+    if (rotation_at_ == 0 || moved_since(rotation_at_)) {
+        rotation_ = parent_->rotation() * local_rotation_;
+        rotation_at_ = clock_;
+    }
+    return rotation_;
 }
 
 void Transform::set_rotation(glm::quat q) {

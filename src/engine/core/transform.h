@@ -4,14 +4,14 @@
 //
 // Units: metres, unit quaternions, Euler angles in degrees applied z, then x,
 // then y (a yaw of +90 turns forward from +z to +x). Y is up; forward is +z.
-// World values are derived from the parent chain. The world matrix and its
-// inverse are kept between calls and worked out again when this transform or
-// an ancestor has changed since (every change moves a process-wide clock, and
-// each transform keeps the clock's reading at its last change), so a change of
-// a parent is seen at once by its children. Writing a local value (directly or
-// through a world setter) the very bits it already holds is no change: the
-// clock stays, and nobody is told, as everything derived from the values is
-// as it was.
+// World values are derived from the parent chain. The world matrix, its
+// inverse and the world rotation are kept between calls and worked out again
+// when this transform or an ancestor has changed since (every change moves a
+// process-wide clock, and each transform keeps the clock's reading at its last
+// change), so a change of a parent is seen at once by its children. Writing a
+// local value (directly or through a world setter) the very bits it already
+// holds is no change: the clock stays, and nobody is told, as everything
+// derived from the values is as it was.
 //
 // A watcher (the physics) can ask for change notices: a watched transform,
 // and every ancestor of one, lists itself in the watcher's TransformNotices at
@@ -239,6 +239,10 @@ private:
     // The world matrix and its inverse as of the clock's reading beside them (0: none).
     mutable uint64_t world_at_ = 0, inverse_at_ = 0;
     mutable glm::mat4 world_{1}, inverse_{1};
+    // The world rotation of a child as of the reading beside it (0: none),
+    // kept like the matrix: the product it keeps is the one a fresh read makes.
+    mutable uint64_t rotation_at_ = 0;
+    mutable glm::quat rotation_{1, 0, 0, 0};
     std::vector<Transform*> children_;
 };
 

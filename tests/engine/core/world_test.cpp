@@ -55,8 +55,8 @@ TEST(Transform, SetParentKeepsTheWorldPlaceOrTheLocalValues) {
     EXPECT_EQ(parent.child_count(), 1);
 }
 
-// World matrices are kept between reads; after any change up the chain (a
-// move, a turn, a scale, a new parent) they must equal a fresh computation.
+// World matrices and rotations are kept between reads; after any change up the
+// chain (a move, a turn, a scale, a new parent) they must equal a fresh computation.
 TEST(Transform, KeptWorldMatricesFollowEveryChangeUpTheChain) {
     World w;
     Transform& g = w.create("g").transform();
@@ -104,8 +104,13 @@ TEST(Transform, KeptWorldMatricesFollowEveryChangeUpTheChain) {
     for (const auto& [what, change] : changes) {
         (void)c.local_to_world();  // kept from here
         (void)c.world_to_local();
+        (void)c.rotation();
         change();
         const glm::mat4 expected = fresh(c);
+        glm::quat turn{1, 0, 0, 0};
+        for (const Transform* at = &c; at; at = at->parent()) turn = at->local_rotation() * turn;
+        const glm::quat d = c.rotation() - turn;
+        EXPECT_LT(glm::dot(d, d), 1e-10f) << what;
         for (int k = 0; k < 4; ++k)
             for (int j = 0; j < 4; ++j) ASSERT_NEAR(c.local_to_world()[k][j], expected[k][j], 1e-4f) << what;
         EXPECT_EQ(c.world_to_local(), glm::inverse(c.local_to_world())) << what;
