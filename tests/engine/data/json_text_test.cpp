@@ -4,6 +4,7 @@
 #include "engine/data/data_error.h"
 #include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ TEST(JsonText, ExcerptsAreShortWhateverTheValue) {
 }
 
 TEST(JsonText, ADeepFileNamesItselfAndTheLine) {
-    const auto file = std::filesystem::temp_directory_path() / "ff-json-text-deep.json";
+    const ff::test::TempDir temp;
+    const auto file = temp / "deep.json";
     std::ofstream(file) << "{\"objects\":\n\n" << arrays(15000) << "}";
     try {
         read_json_file(file);
@@ -75,5 +77,4 @@ TEST(JsonText, ADeepFileNamesItselfAndTheLine) {
     } catch (const DataError& e) {
         EXPECT_EQ(std::string(e.what()), file.string() + ": nested deeper than 256 levels (line 3)");
     }
-    std::filesystem::remove(file);
 }

@@ -8,6 +8,7 @@
 #include "engine/data/data_error.h"
 #include "engine/data/reflection.h"
 #include "engine/nav/nav_build_cache.h"
+#include "temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -83,8 +84,8 @@ TEST(NavSettingsFile, TheGamesFileLoadsAndBadFilesNameTheKey) {
     EXPECT_GT(game.agent_radius, 0.0f);
     EXPECT_GT(game.cell_size, 0.0f);
 
-    const auto dir = std::filesystem::temp_directory_path() / "ff_nav_settings";
-    std::filesystem::create_directories(dir);
+    const ff::test::TempDir temp;
+    const std::filesystem::path& dir = temp.path;
     struct Case {
         const char* text;
         const char* message;
@@ -108,7 +109,6 @@ TEST(NavSettingsFile, TheGamesFileLoadsAndBadFilesNameTheKey) {
     }();
     EXPECT_FLOAT_EQ(partial.agent_radius, 0.3f);
     EXPECT_FLOAT_EQ(partial.cell_size, NavSettings{}.cell_size);  // the rest keeps the defaults
-    std::filesystem::remove_all(dir);
 }
 
 TEST(NavTypes, RegisteredWithTheirFields) {

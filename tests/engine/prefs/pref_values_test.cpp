@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
-#include "engine/prefs/temp_dir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "engine/data/asset_root.h"
 #include "engine/data/scene_file.h"
 #include "engine/render/mesh_renderer.h"
+#include "temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -78,7 +79,8 @@ TEST_F(MaterialTest, AMaterialMadeInCodeIsFoundByItsPath) {
 TEST_F(MaterialTest, ABadMaterialFileNamesTheFileAndTheField) {
     namespace fs = std::filesystem;
     const fs::path saved = asset_root();
-    const fs::path dir = fs::temp_directory_path() / "ff_material_test";
+    const ff::test::TempDir temp;
+    const fs::path& dir = temp.path;
     fs::create_directories(dir / "materials");
     std::ofstream(dir / "materials" / "bad.json") << R"({"color": [1, 0, "red", 1]})";
     std::ofstream(dir / "materials" / "odd.json") << R"({"colour": [1, 0, 0, 1]})";
@@ -100,7 +102,6 @@ TEST_F(MaterialTest, ABadMaterialFileNamesTheFileAndTheField) {
         }
     }
     set_asset_root(saved);
-    fs::remove_all(dir);
 }
 
 TEST_F(MaterialTest, SeeThroughMaterialsDrawAfterOpaqueOnesFarthestFirst) {

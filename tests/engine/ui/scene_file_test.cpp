@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/data/asset_root.h"
 #include "engine/data/scene_file.h"
+#include "temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -114,7 +115,8 @@ TEST_F(UiTest, StoredCallsAreCheckedAtLoad) {
 // Sprites load from assets/sprites/<name>.png, cached by path; paths that
 // leave the assets folder are refused.
 TEST_F(UiTest, SpritesLoadFromPngByPath) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "ff_ui_sprites";
+    const ff::test::TempDir temp;
+    const std::filesystem::path& root = temp.path;
     std::filesystem::create_directories(root / "sprites");
     // A 3 x 2 picture: top row red, bottom row half-transparent blue.
     png_image image{};
@@ -170,7 +172,6 @@ TEST_F(UiTest, SpritesLoadFromPngByPath) {
     }
     set_asset_root(saved);
     assets::clear_cache();
-    std::filesystem::remove_all(root);
 }
 
 TEST(Sprite, RoundSpritesAreDiscsAndRings) {

@@ -5,8 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/pref_store.h"
-#include "engine/prefs/temp_dir.h"
 #include "game/level/gamemanager.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

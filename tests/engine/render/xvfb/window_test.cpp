@@ -22,6 +22,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
 
+#include "temp_dir.h"
 #include "xvfb_window.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,8 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     frame();
     ASSERT_TRUE(window.poll());
     world.step(1.0f / 60.0f);
-    const auto file = std::filesystem::temp_directory_path() / "ff_window_test.png";
+    const ff::test::TempDir temp;
+    const auto file = temp / "window.png";
     std::string error;
     ASSERT_TRUE(window.screenshot(file, &error)) << error;
     window.present();
@@ -156,7 +158,6 @@ TEST_F(WindowTest, ScreenshotShowsTheCubeOnTheRightAndTheLabelsGlyphs) {
     std::vector<uint8_t> rgba;
     glm::ivec2 size;
     ASSERT_TRUE(read_png(file, size, rgba, &error)) << error;
-    std::filesystem::remove(file);
     ASSERT_EQ(size, glm::ivec2(540, 960));
 
     const glm::ivec3 sky(51, 77, 204), cube_red(255, 0, 0), white(255, 255, 255), yellow(255, 255, 0);

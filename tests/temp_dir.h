@@ -16,7 +16,7 @@ namespace ff::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ff-prefs-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "ff-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
     }
