@@ -4,7 +4,6 @@
 #include "engine/data/json_text.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 namespace ff {
