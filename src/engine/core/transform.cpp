@@ -188,10 +188,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
 glm::vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation()); }
 void Transform::set_local_euler_angles(glm::vec3 d) {
     settle();
-    const glm::quat q = quat_from_euler(d);
-    if (same_bits(local_rotation_, q)) return;
-    local_rotation_ = q;
-    changed();
+    write(local_rotation_, quat_from_euler(d));
 }
 
 void Transform::work_out_world() const {
@@ -211,10 +208,7 @@ glm::mat4 Transform::world_to_local() const {
 
 void Transform::set_position(glm::vec3 p) {
     settle();
-    const glm::vec3 local = parent_ ? parent_->inverse_transform_point(p) : p;
-    if (same_bits(local_position_, local)) return;
-    local_position_ = local;
-    changed();
+    write(local_position_, parent_ ? parent_->inverse_transform_point(p) : p);
 }
 
 glm::quat Transform::rotation() const {
@@ -230,10 +224,7 @@ glm::quat Transform::rotation() const {
 void Transform::set_rotation(glm::quat q) {
     settle();
     q = glm::normalize(q);
-    const glm::quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-    if (same_bits(local_rotation_, local)) return;
-    local_rotation_ = local;
-    changed();
+    write(local_rotation_, parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q);
 }
 
 glm::vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }

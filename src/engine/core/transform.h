@@ -87,9 +87,7 @@ public:
     }
     void set_local_position(glm::vec3 p) {
         settle();
-        if (same_bits(local_position_, p)) return;
-        local_position_ = p;
-        changed();
+        write(local_position_, p);
     }
     glm::quat local_rotation() const {
         settle();
@@ -97,10 +95,7 @@ public:
     }
     void set_local_rotation(glm::quat q) {
         settle();
-        q = glm::normalize(q);
-        if (same_bits(local_rotation_, q)) return;
-        local_rotation_ = q;
-        changed();
+        write(local_rotation_, glm::normalize(q));
     }
     glm::vec3 local_euler_angles() const;
     void set_local_euler_angles(glm::vec3 degrees);
@@ -110,9 +105,7 @@ public:
     }
     void set_local_scale(glm::vec3 s) {
         settle();
-        if (same_bits(local_scale_, s)) return;
-        local_scale_ = s;
-        changed();
+        write(local_scale_, s);
     }
 
     // --- Owed poses (for animators) -------------------------------------------
@@ -208,10 +201,12 @@ private:
         stamp_ = ++clock_;
         notice();
     }
-    // A write of the very values a transform holds (bit for bit, so -0 is not
-    // 0) changes nothing that anyone derives from them: it is no change.
-    template <class V> static bool same_bits(const V& held, const V& written) {
-        return std::memcmp(&held, &written, sizeof(V)) == 0;
+    // Writes a local value. A write of the very value held (bit for bit, so
+    // -0 is not 0) changes nothing that anyone derives from it: it is no change.
+    template <class V> void write(V& held, const V& written) {
+        if (std::memcmp(&held, &written, sizeof(V)) == 0) return;
+        held = written;
+        changed();
     }
     void notice() {
         if (notices_ && !listed_) {
