@@ -41,13 +41,17 @@ void RoutineScheduler::run(size_t index) {
         r.stopped = true;
     }
     if (h.done() || r.stopped) {
-        h.destroy();
-        r.handle = {};
-        ended_ = true;
+        finish(r);
         return;
     }
     r.wake_at = world_.time.time() + h.promise().wait;
     r.waited_in_frame = world_.time.frame_count();
+}
+
+void RoutineScheduler::finish(Running& r) {
+    r.handle.destroy();
+    r.handle = {};
+    ended_ = true;
 }
 
 void RoutineScheduler::stop(RoutineId id) {
@@ -56,9 +60,7 @@ void RoutineScheduler::stop(RoutineId id) {
             if (id == running_) {
                 r.stopped = true;  // freed when it next suspends
             } else {
-                r.handle.destroy();
-                r.handle = {};
-                ended_ = true;
+                finish(r);
             }
         }
 }
@@ -77,9 +79,7 @@ void RoutineScheduler::step() {
         if (!r.handle) continue;
         Behaviour* owner = r.owner.get();
         if (!owner || owner->destroyed_ || !owner->game_object().active_in_hierarchy()) {
-            r.handle.destroy();
-            r.handle = {};
-            ended_ = true;
+            finish(r);
             continue;
         }
         if (r.waited_in_frame < frame && now + kTimeEpsilon >= r.wake_at) run(i);

@@ -44,7 +44,8 @@ private:
         bool stopped = false;
     };
 
-    void run(size_t index);  // resumes routine `index` once; the list may grow meanwhile
+    void run(size_t index);   // resumes routine `index` once; the list may grow meanwhile
+    void finish(Running& r);  // frees its frame; the step drops it from the list
 
     World& world_;
     std::vector<Running> routines_;
