@@ -99,14 +99,15 @@ std::vector<GameObject*> children_of(const GameObject& go) {
 // ===== Loading ==============================================================
 
 // ===== Plans ================================================================
-// What a document that has loaded whole says, sorted out once: the loader
-// then skips the key dispatch and the look-ups of types and fields.
+// What a document says, sorted out once (from a document that has loaded
+// whole, or straight from a file's text): the loader then skips the key
+// dispatch and the look-ups of types and fields.
 
 struct ComponentPlan {
     const ComponentType* type = nullptr;
     std::shared_ptr<const void> table_owner;  // keeps the field readers alive
     bool disabled = false;
-    std::vector<std::pair<const FieldInfo*, const json*>> fields;  // in the file's order
+    std::vector<std::pair<const FieldInfo*, const json*>> fields;  // in the order of the document's keys
 };
 
 struct ObjectPlan {
@@ -637,7 +638,6 @@ public:
 private:
     bool key_and_colon(std::string_view& key) { return in_.plain_string(key) && in_.take(':'); }
 
-    json& kept() { return plan_.values.emplace_back(); }
     // A string without escapes (what has them is left to the document reader).
     bool text(std::string& out) {
         std::string_view s;
@@ -645,8 +645,9 @@ private:
         out = s;
         return true;
     }
+    // Any value, kept in the plan as JSON (a field value, overrides).
     bool kept_value(const json*& out, int depth) {
-        json& value = kept();
+        json& value = plan_.values.emplace_back();
         out = &value;
         return in_.value(value, depth);
     }
@@ -764,9 +765,9 @@ private:
             } else {
                 for (const auto& [name, value] : fields_)
                     if (name == key) return false;
-                json& value = kept();
-                read = in_.value(value, depth);
-                fields_.emplace_back(key, &value);
+                const json* value = nullptr;
+                read = kept_value(value, depth);
+                fields_.emplace_back(key, value);
             }
             if (!read || !in_.next_or_close('}', closed)) return false;
         }
