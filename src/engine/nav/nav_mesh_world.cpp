@@ -873,25 +873,17 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
     // The crowd looks at the straightening flag only while finding the
     // corners of a path; an agent without a target keeps the flag it has, so
     // a standing agent's parameters stay as they are.
-    const bool no_target = ag.targetState == DT_CROWDAGENT_TARGET_NONE;
-    unsigned char flags;
-    if (no_target && a.goal_ != NavMeshAgent::Goal::Walking) {
-        // Standing: it steers straight whatever is around it (as flags_of
-        // has it for no distance to go).
-        flags =
-            (kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS)) |
-            (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS);
-    } else {
-        const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
-        // A parked agent is missing from the neighbour lists of those standing
-        // beside it; a step without parking would have listed it.
-        const bool listed = !a.stale_list_ && ag.nneis > 0;
-        const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
-        const bool straighten =
-            no_target ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
-                      : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
-        flags = flags_of(a, remaining, crowded, straighten);
-    }
+    const bool straighten = ag.targetState == DT_CROWDAGENT_TARGET_NONE
+                                ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
+                                : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
+    const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
+    // A parked agent is missing from the neighbour lists of those standing
+    // beside it; a step without parking would have listed it. Without a way
+    // to go an agent steers straight whatever is around it (flags_of), so a
+    // standing agent's neighbours and walls are not read.
+    const bool crowded =
+        remaining > 0 && ((!a.stale_list_ && ag.nneis > 0) || ag.boundary.getSegmentCount() > 0 || a.hidden_);
+    const unsigned char flags = flags_of(a, remaining, crowded, straighten);
     const CrowdParams wanted = wanted_params(a, flags);
     if (wanted == a.applied_) return;
     if (wanted.radius != a.applied_.radius || wanted.height != a.applied_.height) b.lists_stale = true;
