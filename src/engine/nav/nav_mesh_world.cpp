@@ -459,13 +459,8 @@ void NavMeshWorld::navigation_step(float dt) {
     if (!b.crowd) return;
     // Parked agents are woken as they come (a placing on the way wakes them all).
     for (NavMeshAgent* a : agents_) {
-        const bool was_parked = a->parked_;
         a->held_apart_ = a->frozen_;
-        a->frozen_ = false;  // its state is back to walking since the step
-        if (was_parked) {
-            a->parked_ = false;
-            if (a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
-        }
+        const bool was_parked = wake(*a);
         if (a->crowd_index_ >= 0) apply_requests(*a, was_parked);
     }
     if (dt > 0) {
@@ -803,14 +798,16 @@ void NavMeshWorld::note_neighbour_gone(int index) {
     }
 }
 
+bool NavMeshWorld::wake(NavMeshAgent& a) {
+    a.frozen_ = false;  // its state is back to walking since the step
+    if (!a.parked_) return false;
+    a.parked_ = false;
+    if (backend_->crowd && a.crowd_index_ >= 0) backend_->agent(a.crowd_index_).active = true;
+    return true;
+}
+
 void NavMeshWorld::wake_parked_agents() {
-    Backend& b = *backend_;
-    for (NavMeshAgent* a : agents_) {
-        a->frozen_ = false;  // its state is back to walking since the step
-        if (!a->parked_) continue;
-        a->parked_ = false;
-        if (b.crowd && a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
-    }
+    for (NavMeshAgent* a : agents_) wake(*a);
 }
 
 // Before the crowd moves: moves of the transform by others, this frame's
