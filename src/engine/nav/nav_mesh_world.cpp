@@ -459,13 +459,8 @@ void NavMeshWorld::navigation_step(float dt) {
     if (!b.crowd) return;
     // Parked agents are woken as they come (a placing on the way wakes them all).
     for (NavMeshAgent* a : agents_) {
-        const bool was_parked = a->parked_;
         a->held_apart_ = a->frozen_;
-        a->frozen_ = false;  // its state is back to walking since the step
-        if (was_parked) {
-            a->parked_ = false;
-            if (a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
-        }
+        const bool was_parked = wake(*a);
         if (a->crowd_index_ >= 0) apply_requests(*a, was_parked);
     }
     if (dt > 0) {
@@ -803,14 +798,16 @@ void NavMeshWorld::note_neighbour_gone(int index) {
     }
 }
 
+bool NavMeshWorld::wake(NavMeshAgent& a) {
+    a.frozen_ = false;  // its state is back to walking since the step
+    if (!a.parked_) return false;
+    a.parked_ = false;
+    if (backend_->crowd && a.crowd_index_ >= 0) backend_->agent(a.crowd_index_).active = true;
+    return true;
+}
+
 void NavMeshWorld::wake_parked_agents() {
-    Backend& b = *backend_;
-    for (NavMeshAgent* a : agents_) {
-        a->frozen_ = false;  // its state is back to walking since the step
-        if (!a->parked_) continue;
-        a->parked_ = false;
-        if (b.crowd && a->crowd_index_ >= 0) b.agent(a->crowd_index_).active = true;
-    }
+    for (NavMeshAgent* a : agents_) wake(*a);
 }
 
 // Before the crowd moves: moves of the transform by others, this frame's
@@ -873,25 +870,17 @@ void NavMeshWorld::sync_params(NavMeshAgent& a) {
     // The crowd looks at the straightening flag only while finding the
     // corners of a path; an agent without a target keeps the flag it has, so
     // a standing agent's parameters stay as they are.
-    const bool no_target = ag.targetState == DT_CROWDAGENT_TARGET_NONE;
-    unsigned char flags;
-    if (no_target && a.goal_ != NavMeshAgent::Goal::Walking) {
-        // Standing: it steers straight whatever is around it (as flags_of
-        // has it for no distance to go).
-        flags =
-            (kUpdateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS)) |
-            (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS);
-    } else {
-        const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
-        // A parked agent is missing from the neighbour lists of those standing
-        // beside it; a step without parking would have listed it.
-        const bool listed = !a.stale_list_ && ag.nneis > 0;
-        const bool crowded = listed || ag.boundary.getSegmentCount() > 0 || a.hidden_;
-        const bool straighten =
-            no_target ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
-                      : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
-        flags = flags_of(a, remaining, crowded, straighten);
-    }
+    const bool straighten = ag.targetState == DT_CROWDAGENT_TARGET_NONE
+                                ? (a.applied_.flags & DT_CROWD_OPTIMIZE_VIS) != 0
+                                : (b.steps + static_cast<unsigned>(a.crowd_index_)) % kVisibilityEvery == 0;
+    const float remaining = a.goal_ == NavMeshAgent::Goal::Walking ? a.remaining_ : 0.0f;
+    // A parked agent is missing from the neighbour lists of those standing
+    // beside it; a step without parking would have listed it. Without a way
+    // to go an agent steers straight whatever is around it (flags_of), so a
+    // standing agent's neighbours and walls are not read.
+    const bool crowded =
+        remaining > 0 && ((!a.stale_list_ && ag.nneis > 0) || ag.boundary.getSegmentCount() > 0 || a.hidden_);
+    const unsigned char flags = flags_of(a, remaining, crowded, straighten);
     const CrowdParams wanted = wanted_params(a, flags);
     if (wanted == a.applied_) return;
     if (wanted.radius != a.applied_.radius || wanted.height != a.applied_.height) b.lists_stale = true;

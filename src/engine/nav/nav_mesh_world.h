@@ -99,6 +99,7 @@ private:
     void make_crowd(int capacity);
     void park_standing_agents(float dt);
     void note_neighbour_gone(int crowd_index);
+    bool wake(NavMeshAgent& agent);  // back among the stepped; true when it was parked
     void wake_parked_agents();
 
     std::unique_ptr<Backend> backend_;

@@ -35,10 +35,11 @@ bool shown_and_pressable(const GameObject* go) {
     return false;
 }
 
-// The first component of type T on `on`'s object, kept in `kept` while it lives.
-template <class T> const T* first_kept(const Component& on, Ref<T>& kept) {
+// The first component of type T on `on`'s object (or on `on`, an object),
+// kept in `kept` while it lives.
+template <class T, class On> const T* first_kept(const On& on, Ref<T>& kept) {
     if (const T* t = kept.get()) return t;
-    T* t = on.get_component<T>();
+    T* t = on.template get_component<T>();
     kept = t;
     return t;
 }
@@ -46,17 +47,11 @@ template <class T> const T* first_kept(const Component& on, Ref<T>& kept) {
 // The same per object met: the first component of type T on `go`, kept
 // while both live (entries of objects gone are dropped as others join).
 template <class T> const T* first_kept_on(GameObject& go, std::vector<FieldMemo::FirstOn<T>>& kept) {
-    for (FieldMemo::FirstOn<T>& k : kept) {
-        if (k.object.get() != &go) continue;
-        if (const T* t = k.first.get()) return t;
-        T* t = go.get_component<T>();
-        k.first = t;
-        return t;
-    }
+    for (FieldMemo::FirstOn<T>& k : kept)
+        if (k.object.get() == &go) return first_kept(go, k.first);
     std::erase_if(kept, [](const FieldMemo::FirstOn<T>& k) { return !k.object; });
-    T* t = go.get_component<T>();
-    kept.push_back({go, t});
-    return t;
+    kept.push_back({go, nullptr});
+    return first_kept(go, kept.back().first);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/level/sibling_place.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace game {
