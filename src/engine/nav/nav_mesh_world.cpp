@@ -508,8 +508,7 @@ void NavMeshWorld::park_standing_agents(float dt) {
         const float dx = ag->npos[0] - movers.x[m], dz = ag->npos[2] - movers.z[m];
         return dx * dx + dz * dz;
     };
-    float longest = 0;    // the farthest any walker can walk this step
-    bool placed = false;  // someone was placed since the last step
+    float longest = 0;  // the farthest any walker can walk this step
     for (NavMeshAgent* a : agents_) {
         if (a->crowd_index_ < 0) continue;
         dtCrowdAgent* ag = &b.agent(a->crowd_index_);
@@ -521,7 +520,6 @@ void NavMeshWorld::park_standing_agents(float dt) {
             const float walk =
                 (dtVlen(ag->vel) + std::max(ag->params.maxAcceleration, 0.0f) * dt) * dt + kRangeSlack;
             longest = std::max(longest, walk);
-            placed |= !a->settled_;
             movers.add(*ag, a->crowd_index_, walk);
             kind[static_cast<size_t>(a->crowd_index_)] = kWalks;
             a->hidden_ = false;  // see below
@@ -539,10 +537,11 @@ void NavMeshWorld::park_standing_agents(float dt) {
                 const float touch = ag->params.radius + b.agent(ag->neis[j].idx).params.radius;
                 apart = ag->neis[j].dist > touch * touch;
             }
-        } else if (a->held_apart_ && !placed && !b.lists_stale) {
+        } else if (a->held_apart_ && !b.lists_stale) {
             // Held still at the last step, it was apart from everyone then and
-            // nobody could reach its touch; since then nobody was placed and
-            // no size changed.
+            // nobody could reach its touch; no size changed since. (Anyone
+            // placed since is a walker, whose touch the walkers' look below
+            // finds.)
         } else {
             for (const NavMeshAgent* o : agents_) {
                 if (o == a || o->crowd_index_ < 0) continue;
