@@ -5,6 +5,7 @@
 #include "engine/data/json_text.h"
 #include "engine/data/reflection.h"
 #include "engine/data/scene_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -432,8 +433,8 @@ TEST(SceneFile, RepeatedCopiesOfATemplateAreTheSameTree) {
 // refused as a fresh read would be and not kept.
 TEST(SceneFile, AKeptSceneIsReadAgainOnceEdited) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("ff-scene-list-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const ff::test::TempDir temp;
+    const fs::path& dir = temp.path;
     std::ofstream(dir / "build.json") << R"({"scenes": ["S"]})";
     const fs::path file = dir / "S.json";
     const auto write = [&](const char* text) { std::ofstream(file) << text; };
@@ -467,5 +468,4 @@ TEST(SceneFile, AKeptSceneIsReadAgainOnceEdited) {
     w.load_scene_now(0);
     EXPECT_NE(w.find("Three"), nullptr);
     w.set_scene_source(nullptr);
-    fs::remove_all(dir);
 }
